@@ -148,12 +148,13 @@ void World::componentAttached(Component& c) {
 void World::activeStateChanged(Component& c) {
     if (!c.created_ || !c.lifetime_->alive) return;
     SceneObject& o = *c.object_;
-    bool want = c.enabled_ && o.activeInHierarchy_ && !c.destroyQueued_;
-    if (want && !c.awoken_) {
+    // awake belongs to the object becoming live, whether or not the component is enabled.
+    if (!c.awoken_ && o.activeInHierarchy_ && !c.destroyQueued_) {
         c.awoken_ = true;
         c.awake();
-        want = c.enabled_ && o.activeInHierarchy_ && !c.destroyQueued_ && c.lifetime_->alive;
+        if (!c.lifetime_->alive) return;
     }
+    bool want = c.enabled_ && o.activeInHierarchy_ && !c.destroyQueued_ && c.awoken_;
     if (want == c.runnable_) return;
     c.runnable_ = want;
     if (want) {

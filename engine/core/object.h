@@ -111,6 +111,7 @@ private:
     bool created_ = false;   // the creating step has finished
     bool awoken_ = false;
     bool started_ = false;
+    bool ticking_ = false;  // runnable_ && started_: the one flag the per-frame loops test
     bool startQueued_ = false;
     bool destroyQueued_ = false;
 };

@@ -157,6 +157,7 @@ void World::activeStateChanged(Component& c) {
     bool want = c.enabled_ && o.activeInHierarchy_ && !c.destroyQueued_ && c.awoken_;
     if (want == c.runnable_) return;
     c.runnable_ = want;
+    c.ticking_ = want && c.started_;
     if (want) {
         c.onEnable();
         if (!c.started_ && !c.startQueued_ && c.runnable_) {
@@ -234,6 +235,7 @@ void World::destroyQueued() {
 void World::destroyComponentNow(Component& c) {
     if (!c.lifetime_->alive) return;
     c.destroyQueued_ = true;
+    c.ticking_ = false;
     if (c.runnable_) {
         c.runnable_ = false;
         c.onDisable();
@@ -363,6 +365,7 @@ void World::runStarts() {
             c->startQueued_ = false;
             if (c->runnable_ && !c->started_) {
                 c->started_ = true;
+                c->ticking_ = c->runnable_;
                 c->start();
             }
         }
@@ -378,25 +381,25 @@ void World::runHook(Hook hook) {
         case Hook::FixedUpdate:
             for (size_t i = 0; i < list.size(); ++i) {
                 Component* c = list[i];
-                if (c && c->runnable_ && c->started_) c->fixedUpdate();
+                if (c && c->ticking_) c->fixedUpdate();
             }
             break;
         case Hook::Update:
             for (size_t i = 0; i < list.size(); ++i) {
                 Component* c = list[i];
-                if (c && c->runnable_ && c->started_) c->update();
+                if (c && c->ticking_) c->update();
             }
             break;
         case Hook::LateUpdate:
             for (size_t i = 0; i < list.size(); ++i) {
                 Component* c = list[i];
-                if (c && c->runnable_ && c->started_) c->lateUpdate();
+                if (c && c->ticking_) c->lateUpdate();
             }
             break;
         case Hook::EndOfFrame:
             for (size_t i = 0; i < list.size(); ++i) {
                 Component* c = list[i];
-                if (c && c->runnable_ && c->started_) c->endOfFrame();
+                if (c && c->ticking_) c->endOfFrame();
             }
             break;
         case Hook::Count: break;

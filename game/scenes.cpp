@@ -1,0 +1,35 @@
+#include "game/scenes.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace game {
+
+namespace {
+
+// A small scene that exercises the frame: a turntable that turns on game time and reports
+// its heading every second through a routine.
+struct Turntable : engine::Component {
+    float degreesPerSecond = 45;
+    void start() override { startRoutine(report()); }
+    void update() override { object().rotate({0, degreesPerSecond * world().time().deltaTime, 0}); }
+    engine::Routine report() {
+        for (;;) {
+            co_await engine::WaitSeconds{1.0f};
+            engine::Log::info("Turntable heading {:.1f}", object().eulerAngles().y);
+        }
+    }
+};
+
+void buildSandbox(engine::World& world) {
+    auto& table = world.createObject("Turntable");
+    table.addComponent<Turntable>();
+}
+
+}  // namespace
+
+void registerScenes(engine::World& world) {
+    world.scenes().registerScene("Sandbox", buildSandbox);
+}
+
+}  // namespace game

@@ -1,7 +1,8 @@
 # Shared flags for the project's own code (not for third-party headers).
 add_library(kr_flags INTERFACE)
 target_compile_options(kr_flags INTERFACE
-  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers>)
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers>
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(KR_WERROR)
   target_compile_options(kr_flags INTERFACE -Werror)
 endif()

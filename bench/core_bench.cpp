@@ -25,8 +25,8 @@ void BM_FrameDispatch(benchmark::State& state) {
     for (int i = 0; i < count; ++i) world.createObject("c").addComponent<Counter>();
     world.step(0.0f);
     for (auto _ : state) world.step(0.0f);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -43,8 +43,8 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     for (auto _ : state) {
         for (auto* o : objects) o->update();
     }
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVirtualLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -28,8 +28,6 @@ void buildSandbox(engine::World& world) {
 
 }  // namespace
 
-void registerScenes(engine::World& world) {
-    world.scenes().registerScene("Sandbox", buildSandbox);
-}
+void registerScenes(engine::World& world) { world.scenes().registerScene("Sandbox", buildSandbox); }
 
 }  // namespace game

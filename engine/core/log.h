@@ -27,18 +27,15 @@ public:
     static void error(std::string_view text) { write(LogLevel::Error, text); }
 
     template <class... Args>
-        requires(sizeof...(Args) > 0)
-    static void info(fmt::format_string<Args...> f, Args&&... args) {
+    requires(sizeof...(Args) > 0) static void info(fmt::format_string<Args...> f, Args&&... args) {
         write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
     }
     template <class... Args>
-        requires(sizeof...(Args) > 0)
-    static void warning(fmt::format_string<Args...> f, Args&&... args) {
+    requires(sizeof...(Args) > 0) static void warning(fmt::format_string<Args...> f, Args&&... args) {
         write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
     }
     template <class... Args>
-        requires(sizeof...(Args) > 0)
-    static void error(fmt::format_string<Args...> f, Args&&... args) {
+    requires(sizeof...(Args) > 0) static void error(fmt::format_string<Args...> f, Args&&... args) {
         write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
     }
 

@@ -262,7 +262,7 @@ constexpr uint8_t hookMask() {
 
 template <class T>
 const OperationTable* operationsOf() {
-    if constexpr (requires(OperationTableBuilder<T>& b) { T::registerOperations(b); }) {
+    if constexpr (requires(OperationTableBuilder<T> & b) { T::registerOperations(b); }) {
         static const OperationTable table = [] {
             OperationTable t;
             OperationTableBuilder<T> b(t);

@@ -64,9 +64,8 @@ public:
     }
     template <class Base, class Arg>
     void addWithString(std::string name, void (Base::*method)(Arg)) {
-        table_.addWithString(std::move(name), [method](Component& c, std::string_view s) {
-            (static_cast<T&>(c).*method)(Arg(s));
-        });
+        table_.addWithString(std::move(name),
+                             [method](Component& c, std::string_view s) { (static_cast<T&>(c).*method)(Arg(s)); });
     }
 
 private:

@@ -26,8 +26,7 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.rawPointer()), token_(other.token()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : ptr_(other.rawPointer()), token_(other.token()) {}
 
     T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
     T* operator->() const { return get(); }

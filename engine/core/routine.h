@@ -83,15 +83,11 @@ struct NextFrame {
     auto operator co_await() const { return detail::WaitAwaiter<WaitKind::NextFrame>{{WaitKind::NextFrame, 0, {}}}; }
 };
 struct EndOfFrame {
-    auto operator co_await() const {
-        return detail::WaitAwaiter<WaitKind::EndOfFrame>{{WaitKind::EndOfFrame, 0, {}}};
-    }
+    auto operator co_await() const { return detail::WaitAwaiter<WaitKind::EndOfFrame>{{WaitKind::EndOfFrame, 0, {}}}; }
 };
 struct WaitUntil {
     std::function<bool()> condition;
-    auto operator co_await() const {
-        return detail::WaitAwaiter<WaitKind::Until>{{WaitKind::Until, 0, condition}};
-    }
+    auto operator co_await() const { return detail::WaitAwaiter<WaitKind::Until>{{WaitKind::Until, 0, condition}}; }
 };
 
 // Identifies a started routine; a handle of a finished routine is simply ignored.

@@ -43,8 +43,10 @@ bool fileAtFault(int rc) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
-        case SQLITE_INTERRUPT: return false;
-        default: return true;
+        case SQLITE_INTERRUPT:
+            return false;
+        default:
+            return true;
     }
 }
 

@@ -402,7 +402,8 @@ void World::runHook(Hook hook) {
                 if (c && c->ticking_) c->endOfFrame();
             }
             break;
-        case Hook::Count: break;
+        case Hook::Count:
+            break;
     }
 }
 
@@ -507,9 +508,14 @@ void World::resumeRoutine(RoutineState& r) {
     }
     auto& w = r.handle.promise().wait;
     switch (w.kind) {
-        case WaitKind::Seconds: r.resumeAt = time_.time + w.seconds; break;
-        case WaitKind::RealSeconds: r.resumeAt = time_.unscaledTime + w.seconds; break;
-        default: break;
+        case WaitKind::Seconds:
+            r.resumeAt = time_.time + w.seconds;
+            break;
+        case WaitKind::RealSeconds:
+            r.resumeAt = time_.unscaledTime + w.seconds;
+            break;
+        default:
+            break;
     }
     r.frameQueued = time_.frameCount;
 }
@@ -528,12 +534,23 @@ void World::resumeRoutines(bool endOfFrame) {
             due = w.kind == WaitKind::EndOfFrame;
         } else {
             switch (w.kind) {
-                case WaitKind::NextFrame: due = r->frameQueued < time_.frameCount; break;
-                case WaitKind::Seconds: due = time_.time >= r->resumeAt; break;
-                case WaitKind::RealSeconds: due = time_.unscaledTime >= r->resumeAt; break;
-                case WaitKind::Until: due = !w.until || w.until(); break;
-                case WaitKind::None: due = true; break;
-                case WaitKind::EndOfFrame: break;
+                case WaitKind::NextFrame:
+                    due = r->frameQueued < time_.frameCount;
+                    break;
+                case WaitKind::Seconds:
+                    due = time_.time >= r->resumeAt;
+                    break;
+                case WaitKind::RealSeconds:
+                    due = time_.unscaledTime >= r->resumeAt;
+                    break;
+                case WaitKind::Until:
+                    due = !w.until || w.until();
+                    break;
+                case WaitKind::None:
+                    due = true;
+                    break;
+                case WaitKind::EndOfFrame:
+                    break;
             }
         }
         if (due) resumeRoutine(*r);
@@ -588,7 +605,8 @@ void World::cancelTimers(const Component& owner, std::string_view operation) {
 
 bool World::hasTimer(const Component& owner, std::string_view operation) const {
     for (const auto& t : timers_) {
-        if (!t->cancelled && t->ownerLife->alive && t->owner == &owner && (operation.empty() || t->operation == operation))
+        if (!t->cancelled && t->ownerLife->alive && t->owner == &owner &&
+            (operation.empty() || t->operation == operation))
             return true;
     }
     return false;

@@ -46,7 +46,8 @@ TEST(Math, LookRotationAndSlerp) {
 }
 
 TEST(Math, RoundingHalvesToEven) {
-    const std::pair<float, float> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2}, {12.5f, 12}, {2.51f, 3}};
+    const std::pair<float, float> cases[] = {{0.5f, 0},  {1.5f, 2},   {2.5f, 2},   {3.5f, 4},
+                                             {-0.5f, 0}, {-1.5f, -2}, {12.5f, 12}, {2.51f, 3}};
     for (auto [in, out] : cases) EXPECT_EQ(mathf::roundHalfEven(in), out) << in;
 }
 

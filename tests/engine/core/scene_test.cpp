@@ -11,8 +11,9 @@ class Scenes : public ::testing::Test {
 protected:
     void SetUp() override {
         world.scenes().registerScene("Menu", [](World& w) { w.createObject("menu-root"); });
-        world.scenes().registerScene("Town", [](World& w) { w.createObject("town-root"); },
-                                     [this](World&) { return prepared = std::min(1.0f, prepared + 0.25f); });
+        world.scenes().registerScene(
+            "Town", [](World& w) { w.createObject("town-root"); },
+            [this](World&) { return prepared = std::min(1.0f, prepared + 0.25f); });
     }
     HeadlessRunner runner;
     World& world = runner.world();

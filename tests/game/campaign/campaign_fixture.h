@@ -80,7 +80,7 @@ inline std::shared_ptr<const QuestData> MakeQuest(std::string title, std::vector
     return q;
 }
 
-struct LevelSpec {
+struct LevelSetup {
     std::shared_ptr<const QuestData> quest;
     int items = -1;  // -1: one per objective
 };
@@ -108,7 +108,7 @@ struct CampaignScene {
     }
 };
 
-inline CampaignScene BuildCampaignScene(engine::World& world, const std::vector<LevelSpec>& specs,
+inline CampaignScene BuildCampaignScene(engine::World& world, const std::vector<LevelSetup>& setups,
                                         SceneOptions options = {}) {
     CampaignScene scene;
     engine::SceneObject& root = world.createObject("Campaign");
@@ -117,20 +117,20 @@ inline CampaignScene BuildCampaignScene(engine::World& world, const std::vector<
     if (options.levelManager) scene.levels = &root.addComponent<LevelManager>();
     if (options.screens) scene.screens = &world.createObject("QuestUI").addComponent<RecordingQuestScreens>();
 
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < setups.size(); ++i) {
         engine::SceneObject& levelObject = world.createObject("Level " + std::to_string(i));
         levelObject.setActive(false);
         Level& level = levelObject.addComponent<Level>();
-        level.levelData.QuestData = specs[i].quest;
-        size_t objectives = specs[i].quest ? specs[i].quest->objectives.size() : 0;
-        size_t count = specs[i].items < 0 ? objectives : static_cast<size_t>(specs[i].items);
+        level.levelData.QuestData = setups[i].quest;
+        size_t objectives = setups[i].quest ? setups[i].quest->objectives.size() : 0;
+        size_t count = setups[i].items < 0 ? objectives : static_cast<size_t>(setups[i].items);
         scene.items.emplace_back();
         for (size_t j = 0; j < count; ++j) {
             engine::SceneObject& itemObject = world.createObject("Quest Item " + std::to_string(j), &levelObject);
             itemObject.setActive(false);
             itemObject.setPosition({float(j) * 40.0f, 0.0f, float(i) * 300.0f});
             QuestItem& item = itemObject.addComponent<QuestItem>();
-            item.objectiveId = j < objectives ? specs[i].quest->objectives[j].id : "spare_" + std::to_string(j);
+            item.objectiveId = j < objectives ? setups[i].quest->objectives[j].id : "spare_" + std::to_string(j);
             level.levelData.QuestItems.push_back(&item);
             scene.items.back().push_back(&item);
         }

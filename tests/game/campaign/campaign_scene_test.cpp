@@ -9,9 +9,9 @@ namespace CampaignTest {
 namespace {
 
 void BuildAuthoredCampaign(engine::World& world) {
-    std::vector<LevelSpec> specs;
-    for (const auto& title : CampaignQuestTitles()) specs.push_back({LoadQuestData(world, QuestDataPath(title))});
-    BuildCampaignScene(world, specs);
+    std::vector<LevelSetup> setups;
+    for (const auto& title : CampaignQuestTitles()) setups.push_back({LoadQuestData(world, QuestDataPath(title))});
+    BuildCampaignScene(world, setups);
     engine::SceneObject& car = world.createObject("Armoured hatchback");
     car.setTag("Car");
     car.setPosition({0, 0, -20});

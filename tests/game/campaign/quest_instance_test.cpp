@@ -130,9 +130,9 @@ TEST_P(CampaignCompletionOrder, PopupThenMoneyThenLevel) {
     const CompletionCase& c = GetParam();
     if (c.storedLevel) world.settings().setInt("Level", *c.storedLevel);
     if (c.storedMoney) world.settings().setInt("Money", *c.storedMoney);
-    std::vector<LevelSpec> specs;
-    for (int i = 0; i < c.levels; ++i) specs.push_back({MakeQuest("Quest " + std::to_string(i), {"x", "y"}, 250)});
-    CampaignScene scene = BuildCampaignScene(world, specs);
+    std::vector<LevelSetup> setups;
+    for (int i = 0; i < c.levels; ++i) setups.push_back({MakeQuest("Quest " + std::to_string(i), {"x", "y"}, 250)});
+    CampaignScene scene = BuildCampaignScene(world, setups);
     int level = c.storedLevel.value_or(0);
     auto quest = scene.levelRoots[size_t(level)]->levelData.QuestData;
     scene.quests->StartQuest(quest);

@@ -103,6 +103,12 @@ std::string toJsonText(const Json& value) {
 
 JsonParseResult parseJson(std::string_view text) {
     JsonParseResult result;
+    // The parser would stop quietly at a NUL and accept whatever came before it.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        result.error = "a NUL byte at byte " + std::to_string(nul);
+        result.value = nullptr;
+        return result;
+    }
     if (const auto at = tooDeepAt(text)) {
         result.error =
             "nesting deeper than " + std::to_string(kJsonMaxDepth) + " levels at byte " + std::to_string(*at);

@@ -86,6 +86,7 @@ TEST(Json, InvalidTextIsReportedWithItsPosition) {
         {"nul", "literal"},
         {"1e999", "overflow"},
         {std::string(100000, '['), "nesting"},
+        {std::string("{\"quests\":[]}\0garbage", 22), "NUL byte at byte 13"},
     };
     for (const Case& c : cases) {
         JsonParseResult result;

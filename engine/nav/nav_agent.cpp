@@ -1,10 +1,10 @@
 #include "engine/nav/nav_agent.h"
 
+#include <limits>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_internal.h"
-
-#include <limits>
 
 namespace engine {
 
@@ -37,7 +37,6 @@ bool NavAgent::setDestination(Vec3 target) {
     if (hasDestination_ && planned_ && target == destination_) return true;
     destination_ = target;
     hasDestination_ = true;
-    arrived_ = false;
     if (service_ && crowdIndex_ >= 0) {
         service_->impl_->queueRequest(*this);
     } else {

@@ -17,9 +17,9 @@
 // - An agent placed off the mesh, or moved off it by game code, is put on the nearest point
 //   of the mesh with a warning. Moving the object by hand is a warp.
 
-#include "engine/core/object.h"
-
 #include <cstdint>
+
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -27,10 +27,10 @@ class NavigationService;
 
 class NavAgent : public Component {
 public:
-    float speed = 3.5f;          // units per second
-    float acceleration = 8.0f;   // units per second squared
-    float angularSpeed = 120.0f; // degrees per second
-    float stoppingDistance = 0;  // stops this far (along the path) from the end
+    float speed = 3.5f;           // units per second
+    float acceleration = 8.0f;    // units per second squared
+    float angularSpeed = 120.0f;  // degrees per second
+    float stoppingDistance = 0;   // stops this far (along the path) from the end
     float radius = 0.5f;
     float height = 2.0f;
     bool updateRotation = true;  // false: game code turns the object itself
@@ -70,8 +70,11 @@ private:
     int registryIndex_ = -1;
     mutable int64_t remainingFrame_ = -1;
     mutable float remainingCache_ = 0;
-    float remainingKnown_ = 0;  // along the corners the crowd has in view
-    bool endInView_ = false;    // the path's end is among those corners
+    float remainingKnown_ = 0;      // along the corners the crowd has in view
+    mutable float tailLength_ = 0;  // from the farthest corner in view to the end
+    mutable float tailFrom_[3] = {0, 0, 0};
+    mutable bool tailValid_ = false;
+    bool endInView_ = false;  // the path's end is among those corners
     bool hasDestination_ = false;
     bool requestQueued_ = false;
     bool planned_ = false;

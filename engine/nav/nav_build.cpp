@@ -1,10 +1,5 @@
 // Turning the scene's surfaces and obstacles into Detour tiles.
 
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/nav/nav_geometry.h"
-#include "engine/nav/nav_internal.h"
-
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
@@ -12,6 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_geometry.h"
+#include "engine/nav/nav_internal.h"
 
 namespace engine::nav {
 
@@ -24,7 +24,8 @@ public:
 
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
-        if (category == RC_LOG_ERROR) Log::warning("Navigation build: {}", std::string_view(msg, static_cast<size_t>(len)));
+        if (category == RC_LOG_ERROR)
+            Log::warning("Navigation build: {}", std::string_view(msg, static_cast<size_t>(len)));
     }
 };
 
@@ -229,9 +230,10 @@ bool buildTiles(const BuildInput& in, const NavBuildSettings& s, MeshBlobs& out)
     const float tcs = static_cast<float>(ts) * s.cellSize;
     // 32-bit polygon references share 22 bits between tile and polygon indices.
     if (static_cast<int64_t>(tw) * th > (1 << 14)) {
-        Log::warning("The walkable area ({:.0f} x {:.0f}) needs {} tiles, more than the navigation mesh can hold; "
-                     "the scene has no navigation",
-                     in.bmax[0] - in.bmin[0], in.bmax[2] - in.bmin[2], static_cast<int64_t>(tw) * th);
+        Log::warning(
+            "The walkable area ({:.0f} x {:.0f}) needs {} tiles, more than the navigation mesh can hold; "
+            "the scene has no navigation",
+            in.bmax[0] - in.bmin[0], in.bmax[2] - in.bmin[2], static_cast<int64_t>(tw) * th);
         return false;
     }
     const int tileBits = ilog2(nextPow2(tw * th));
@@ -307,7 +309,8 @@ bool buildTiles(const BuildInput& in, const NavBuildSettings& s, MeshBlobs& out)
             if (!solid || !rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
                 return false;
             areas.assign(static_cast<size_t>(nt), 0);
-            rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, in.verts.data(), nv, tileTris.data(), nt, areas.data());
+            rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, in.verts.data(), nv, tileTris.data(), nt,
+                                    areas.data());
             if (!rcRasterizeTriangles(&ctx, in.verts.data(), nv, tileTris.data(), areas.data(), nt, *solid,
                                       tc.walkableClimb))
                 return false;
@@ -342,7 +345,8 @@ bool buildTiles(const BuildInput& in, const NavBuildSettings& s, MeshBlobs& out)
             if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, tc.maxVertsPerPoly, *pmesh)) return false;
             if (pmesh->npolys == 0) continue;
             Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-            if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *dmesh))
+            if (!dmesh ||
+                !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *dmesh))
                 return false;
             if (pmesh->nverts >= 0xffff || pmesh->npolys > out.params.maxPolys) {
                 Log::warning("Navigation tile {},{} is too detailed ({} polygons) and is left out", tx, ty,
@@ -387,8 +391,9 @@ bool buildTiles(const BuildInput& in, const NavBuildSettings& s, MeshBlobs& out)
         }
     }
     if (out.tiles.empty()) {
-        Log::warning("The walkable surfaces gave no walkable ground (too small, too steep or covered by obstacles): "
-                     "the scene has no navigation");
+        Log::warning(
+            "The walkable surfaces gave no walkable ground (too small, too steep or covered by obstacles): "
+            "the scene has no navigation");
         return false;
     }
     return true;
@@ -451,13 +456,15 @@ void SurfaceHeights::build(const BuildInput& in, float maxSlopeDegrees) {
         int x0, x1, z0, z1;
         span(t, x0, x1, z0, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) items_[static_cast<size_t>(fill[static_cast<size_t>(z * nx_ + x)]++)] = static_cast<int>(t);
+            for (int x = x0; x <= x1; ++x)
+                items_[static_cast<size_t>(fill[static_cast<size_t>(z * nx_ + x)]++)] = static_cast<int>(t);
     }
 }
 
 bool SurfaceHeights::heightAt(float x, float z, float lo, float hi, float prefer, float& out) const {
     if (nx_ == 0) return false;
-    int cx = static_cast<int>(std::floor((x - originX_) / cell_)), cz = static_cast<int>(std::floor((z - originZ_) / cell_));
+    int cx = static_cast<int>(std::floor((x - originX_) / cell_)),
+        cz = static_cast<int>(std::floor((z - originZ_) / cell_));
     if (cx < 0 || cz < 0 || cx >= nx_ || cz >= nz_) return false;
     const size_t c = static_cast<size_t>(cz * nx_ + cx);
     bool found = false;

@@ -2,11 +2,11 @@
 // Detour tiles, and a checksum over all of it. Native byte order: the cache never leaves the
 // machine that made it, and a foreign file simply fails the checks and is rebuilt.
 
-#include "engine/nav/nav_internal.h"
-
 #include <DetourCommon.h>
 
 #include <cstring>
+
+#include "engine/nav/nav_internal.h"
 
 namespace engine::nav {
 
@@ -15,10 +15,16 @@ namespace {
 constexpr char kMagic[8] = {'K', 'R', 'N', 'A', 'V', 'M', 'S', 'H'};
 constexpr uint32_t kFormat = 1;
 
+void putBytes(std::vector<unsigned char>& out, const void* p, size_t n) {
+    if (n == 0) return;
+    size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+}
+
 template <class T>
 void put(std::vector<unsigned char>& out, const T& v) {
-    auto* p = reinterpret_cast<const unsigned char*>(&v);
-    out.insert(out.end(), p, p + sizeof(T));
+    putBytes(out, &v, sizeof(T));
 }
 
 struct Reader {
@@ -41,8 +47,8 @@ bool tileLooksSound(const unsigned char* data, size_t size) {
     dtMeshHeader h;
     std::memcpy(&h, data, sizeof h);
     if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
-    const int counts[] = {h.polyCount,      h.vertCount,   h.maxLinkCount,    h.detailMeshCount,
-                          h.detailVertCount, h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     for (int c : counts) {
         if (c < 0 || c > (1 << 24)) return false;
     }
@@ -59,7 +65,7 @@ bool tileLooksSound(const unsigned char* data, size_t size) {
 
 std::vector<unsigned char> serializeMesh(const MeshBlobs& mesh, uint64_t hash) {
     std::vector<unsigned char> out;
-    out.insert(out.end(), kMagic, kMagic + sizeof kMagic);
+    putBytes(out, kMagic, sizeof kMagic);
     put(out, kFormat);
     put(out, hash);
     put(out, mesh.params.orig);
@@ -71,9 +77,10 @@ std::vector<unsigned char> serializeMesh(const MeshBlobs& mesh, uint64_t hash) {
     put(out, static_cast<uint32_t>(mesh.tiles.size()));
     for (const auto& t : mesh.tiles) {
         put(out, static_cast<uint32_t>(t.size()));
-        out.insert(out.end(), t.begin(), t.end());
+        putBytes(out, t.data(), t.size());
     }
-    put(out, fnv1a(out.data(), out.size()));
+    const uint64_t sum = fnv1a(out.data(), out.size());
+    put(out, sum);
     return out;
 }
 

@@ -3,10 +3,10 @@
 // object's local frame; the navigation service reads them (with the object's world pose) when
 // it builds, so moving or changing them takes effect at the next build.
 
-#include "engine/core/object.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "engine/core/object.h"
 
 namespace engine {
 

@@ -1,9 +1,6 @@
 #pragma once
 // Inside the navigation service: the Recast/Detour side. Not part of the public interface.
 
-#include "engine/nav/nav_agent.h"
-#include "engine/nav/navigation_service.h"
-
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -13,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/navigation_service.h"
 
 namespace engine {
 
@@ -88,8 +88,8 @@ struct NavigationService::Impl {
     int inCrowd = 0;
     float crowdRadius = 0;
 
-    std::vector<NavAgent*> agents;    // every enabled agent, in the crowd or waiting for a mesh
-    std::deque<NavAgent*> requests;   // agents whose path is to be planned, oldest first
+    std::vector<NavAgent*> agents;   // every enabled agent, in the crowd or waiting for a mesh
+    std::deque<NavAgent*> requests;  // agents whose path is to be planned, oldest first
     int pathBudget = 32;
     // Scratch for searches (planning runs on the game thread only).
     mutable std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(2048);

@@ -1,10 +1,5 @@
 #include "engine/nav/navigation_service.h"
 
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/nav/nav_geometry.h"
-#include "engine/nav/nav_internal.h"
-
 #include <DetourCommon.h>
 
 #include <algorithm>
@@ -15,13 +10,18 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_geometry.h"
+#include "engine/nav/nav_internal.h"
+
 namespace engine {
 
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
-constexpr int kMaxPath = 256;         // what a crowd agent's corridor holds
-constexpr int kSearchPath = 2048;     // a search may find longer; the rest is planned on the way
+constexpr int kMaxPath = 256;      // what a crowd agent's corridor holds
+constexpr int kSearchPath = 2048;  // a search may find longer; the rest is planned on the way
 constexpr int kQueryNodes = 4096;
 constexpr float kArrivalSlack = 0.05f;
 constexpr float kArrivalLeave = 0.3f;  // pushed this much past the stopping distance, it walks back
@@ -190,7 +190,9 @@ void NavigationService::Impl::createCrowd(int capacity) {
     crowd = dtAllocCrowd();
     crowdRadius = std::max(crowdRadius, settings.agentRadius);
     for (NavAgent* a : agents) crowdRadius = std::max(crowdRadius, a->radius);
-    if (!crowd || !crowd->init(capacity, std::max(crowdRadius, 0.1f), mesh)) {
+    // The crowd sizes its neighbour grid from this radius; cells of a few metres keep the
+    // neighbour queries cheap for small townsfolk too.
+    if (!crowd || !crowd->init(capacity, std::max(crowdRadius, 1.0f), mesh)) {
         Log::error("The navigation crowd could not be set up for {} agents", capacity);
         dtFreeCrowd(crowd);
         crowd = nullptr;
@@ -265,7 +267,8 @@ bool NavigationService::Impl::addToCrowd(NavAgent& a, bool announce) {
     Vec3 pos = o.position();
     a.lastWritten_ = pos;
     if (!pos.isFinite()) {
-        if (!a.placementFailed_) Log::warning("Navigation agent {} has a non-finite position; it stays out of the crowd", o.name);
+        if (!a.placementFailed_)
+            Log::warning("Navigation agent {} has a non-finite position; it stays out of the crowd", o.name);
         a.placementFailed_ = true;
         return false;
     }
@@ -284,9 +287,10 @@ bool NavigationService::Impl::addToCrowd(NavAgent& a, bool announce) {
     float across = std::hypot(at.x - pos.x, at.z - pos.z);
     if (announce && (across > std::max(settings.agentRadius, 0.25f) ||
                      std::fabs(at.y - pos.y) > std::max(settings.agentMaxClimb, 0.5f))) {
-        Log::warning("Navigation agent {} was off the navigation mesh at ({:.2f}, {:.2f}, {:.2f}); moved to the nearest "
-                     "point ({:.2f}, {:.2f}, {:.2f})",
-                     o.name, pos.x, pos.y, pos.z, at.x, at.y, at.z);
+        Log::warning(
+            "Navigation agent {} was off the navigation mesh at ({:.2f}, {:.2f}, {:.2f}); moved to the nearest "
+            "point ({:.2f}, {:.2f}, {:.2f})",
+            o.name, pos.x, pos.y, pos.z, at.x, at.y, at.z);
     }
     if (inCrowd >= crowdCapacity) createCrowd(crowdCapacity * 2);
     if (!crowd) return false;
@@ -357,9 +361,9 @@ bool NavigationService::Impl::plan(NavAgent& a) {
     toFloats(a.destination_, want);
     dtPolyRef targetRef = 0;
     a.planned_ = true;
-    a.arrived_ = false;
     a.endInView_ = false;
     a.remainingFrame_ = -1;
+    a.tailValid_ = false;
     ag->ncorners = 0;
     if (!nearest(want, targetRef, target)) {
         Log::warning("Navigation agent {}: destination ({:.2f}, {:.2f}, {:.2f}) is far from the navigation mesh",
@@ -384,6 +388,7 @@ bool NavigationService::Impl::plan(NavAgent& a) {
     dtPolyRef* path = pathBuffer.data();
     int npath = 0;
     const dtPolyRef startRef = ag->corridor.getFirstPoly();
+    a.arrived_ = false;
     dtStatus st = query->findPath(startRef, targetRef, ag->npos, target, &filter, path, &npath, kSearchPath);
     if (dtStatusFailed(st) || npath == 0) {
         crowd->resetMoveTarget(a.crowdIndex_);
@@ -436,7 +441,7 @@ dtCrowdAgentParams NavigationService::Impl::paramsFor(NavAgent& a) {
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = a.acceleration;
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.obstacleAvoidanceType = 0;
@@ -450,7 +455,9 @@ dtCrowdAgentParams NavigationService::Impl::paramsFor(NavAgent& a) {
         maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * a.acceleration * left) + 0.1f);
     }
     p.maxSpeed = maxSpeed;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    // Paths come whole from a full search, so the per-frame visibility shortcut adds little
+    // for its cost; the slower topology tidy-up still runs.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     // Avoidance keeps a radius from the mesh's edges, which already keep a radius from walls:
     // near the end of its path it would never reach a point by a wall, so it goes straight.
     const bool finalApproach = a.endInView_ && !a.truncated_ && a.remainingKnown_ < p.radius * 2 + 0.5f;
@@ -471,14 +478,31 @@ void NavigationService::Impl::syncParams(NavAgent& a) {
 float NavigationService::Impl::fullRemaining(const NavAgent& a) const {
     const dtCrowdAgent* ag = crowdAgent(a);
     if (!ag || !query) return 0;
+    const float extra = a.truncated_ ? Vec3::distance(toVec(ag->corridor.getTarget()), a.destination_) : 0.0f;
+    const dtPolyRef* path = ag->corridor.getPath();
+    const int npath = ag->corridor.getPathCount();
     float* verts = cornerBuffer.data();
     int n = 0;
-    if (dtStatusFailed(query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                               ag->corridor.getPathCount(), verts, nullptr, nullptr, &n, kMaxPath))) {
-        return dtVdist(ag->npos, ag->corridor.getTarget());
+    // Game code asks every frame; the part of the path beyond the corners in view hardly
+    // changes until another corner comes into view, so that part is measured once per corner.
+    if (ag->ncorners > 0) {
+        const float* last = &ag->cornerVerts[(ag->ncorners - 1) * 3];
+        if (a.tailValid_ && dtVdistSqr(last, a.tailFrom_) < 1e-6f) return a.remainingKnown_ + a.tailLength_ + extra;
+        int k = 0;
+        while (k < npath && path[k] != ag->cornerPolys[ag->ncorners - 1]) ++k;
+        if (k < npath && dtStatusSucceed(query->findStraightPath(last, ag->corridor.getTarget(), path + k, npath - k,
+                                                                 verts, nullptr, nullptr, &n, kMaxPath))) {
+            a.tailLength_ = polylineLength(last, verts, n);
+            dtVcopy(a.tailFrom_, last);
+            a.tailValid_ = true;
+            return a.remainingKnown_ + a.tailLength_ + extra;
+        }
     }
-    float len = polylineLength(ag->npos, verts, n);
-    return a.truncated_ ? len + Vec3::distance(toVec(ag->corridor.getTarget()), a.destination_) : len;
+    if (dtStatusFailed(query->findStraightPath(ag->npos, ag->corridor.getTarget(), path, npath, verts, nullptr, nullptr,
+                                               &n, kMaxPath))) {
+        return dtVdist(ag->npos, ag->corridor.getTarget()) + extra;
+    }
+    return polylineLength(ag->npos, verts, n) + extra;
 }
 
 void NavigationService::Impl::writeBack(NavAgent& a, float dt) {
@@ -568,7 +592,8 @@ bool NavigationService::build(World& world) {
                 blobs = loaded;
                 info.source = NavMeshSource::DiskCache;
             } else {
-                Log::warning("Navigation cache {} is unusable ({}); building the mesh again", info.cacheFile.string(), why);
+                Log::warning("Navigation cache {} is unusable ({}); building the mesh again", info.cacheFile.string(),
+                             why);
             }
         }
     }
@@ -679,7 +704,8 @@ std::vector<Vec3> NavigationService::findPath(Vec3 from, Vec3 to) const {
     if (!im.nearest(a, ra, sa) || !im.nearest(b, rb, sb)) return out;
     dtPolyRef* path = im.pathBuffer.data();
     int npath = 0;
-    if (dtStatusFailed(im.query->findPath(ra, rb, sa, sb, &im.filter, path, &npath, kSearchPath)) || npath == 0) return out;
+    if (dtStatusFailed(im.query->findPath(ra, rb, sa, sb, &im.filter, path, &npath, kSearchPath)) || npath == 0)
+        return out;
     float end[3];
     dtVcopy(end, sb);
     if (path[npath - 1] != rb) im.query->closestPointOnPoly(path[npath - 1], sb, end, nullptr);

@@ -12,14 +12,14 @@
 // too large for the settings) leaves the scene without navigation and logs a warning: agents
 // then stand still and report a pending path.
 
-#include "engine/core/math.h"
-#include "engine/core/service.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/service.h"
 
 namespace engine {
 

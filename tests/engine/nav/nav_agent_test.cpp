@@ -1,7 +1,7 @@
-#include "nav_fixture.h"
-
 #include <cmath>
 #include <limits>
+
+#include "nav_fixture.h"
 
 using namespace navtest;
 
@@ -31,11 +31,12 @@ TEST_P(WalkAroundWall, ReachesTheOtherSideAroundTheWallAndStopsWithinStoppingDis
 
     float widest = 0;
     bool insideWall = false;
-    bool done = w.runUntil([&] { return hasArrived(a); }, 20, [&] {
-        Vec3 p = a.object().position();
-        widest = std::max(widest, std::fabs(p.x));
-        if (std::fabs(p.x) < 10 && std::fabs(p.z) < 0.5f + a.radius * 0.8f) insideWall = true;
-    });
+    bool done = w.runUntil([&] { return hasArrived(a); }, 20,
+                           [&] {
+                               Vec3 p = a.object().position();
+                               widest = std::max(widest, std::fabs(p.x));
+                               if (std::fabs(p.x) < 10 && std::fabs(p.z) < 0.5f + a.radius * 0.8f) insideWall = true;
+                           });
     ASSERT_TRUE(done) << "still " << a.remainingDistance() << " to go";
     EXPECT_FALSE(insideWall);
     EXPECT_GT(widest, 10.0f);
@@ -136,9 +137,9 @@ TEST_P(Crossing, AgentsDoNotPassThroughEachOther) {
     a.setDestination(c.goalA);
     b.setDestination(c.goalB);
     float closest = 1e9f;
-    bool done = w.runUntil([&] { return hasArrived(a) && hasArrived(b); }, 25, [&] {
-        closest = std::min(closest, flatDistance(a.object().position(), b.object().position()));
-    });
+    bool done =
+        w.runUntil([&] { return hasArrived(a) && hasArrived(b); }, 25,
+                   [&] { closest = std::min(closest, flatDistance(a.object().position(), b.object().position())); });
     EXPECT_TRUE(done);
     EXPECT_GT(closest, (a.radius + b.radius) * 0.85f);
     EXPECT_LT(flatDistance(a.object().position(), c.goalA), 0.5f);
@@ -182,8 +183,7 @@ TEST_P(Pausing, AnAgentSwitchedOffStaysPutAndWalksOnWhenSwitchedOn) {
 
 INSTANTIATE_TEST_SUITE_P(NavWays, Pausing,
                          ::testing::Values(PauseCase{"Component", [](NavAgent& a, bool on) { a.setEnabled(on); }},
-                                           PauseCase{"Object",
-                                                     [](NavAgent& a, bool on) { a.object().setActive(on); }}),
+                                           PauseCase{"Object", [](NavAgent& a, bool on) { a.object().setActive(on); }}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NavAgent, TimeScaleZeroFreezesAgents) {
@@ -207,17 +207,19 @@ TEST(NavAgent, HeightFollowsARampOntoAPlatform) {
     w.ground({10, 0.2f, 6}, {-5, -0.1f, 0});
     // A ramp from x = 0 (height 0) to x = 6 (height 1.5), then a platform at 1.5.
     SceneObject& ramp = w.world.createObject("Ramp");
-    ramp.addComponent<NavSurface>().setTriangles({{0, 0, -3}, {6, 1.5f, -3}, {6, 1.5f, 3}, {0, 0, 3}}, {0, 1, 2, 0, 2, 3});
+    ramp.addComponent<NavSurface>().setTriangles({{0, 0, -3}, {6, 1.5f, -3}, {6, 1.5f, 3}, {0, 0, 3}},
+                                                 {0, 1, 2, 0, 2, 3});
     w.ground({6, 0.2f, 6}, {9, 1.4f, 0}, "Platform");
     w.build();
     NavAgent& a = w.agent({-8, 0, 0});
     a.setDestination({10, 1.5f, 0});
     auto surface = [](float x) { return x < 0 ? 0.0f : (x > 6 ? 1.5f : x * 0.25f); };
     float worst = 0;
-    bool done = w.runUntil([&] { return hasArrived(a); }, 15, [&] {
-        Vec3 p = a.object().position();
-        worst = std::max(worst, std::fabs(p.y - surface(p.x)));
-    });
+    bool done = w.runUntil([&] { return hasArrived(a); }, 15,
+                           [&] {
+                               Vec3 p = a.object().position();
+                               worst = std::max(worst, std::fabs(p.y - surface(p.x)));
+                           });
     ASSERT_TRUE(done);
     EXPECT_LT(worst, 0.1f) << "the object stands on the ground, not on the voxel mesh above it";
     EXPECT_NEAR(a.object().position().y, 1.5f, 0.05f);

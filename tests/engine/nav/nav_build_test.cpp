@@ -1,11 +1,11 @@
-#include "nav_fixture.h"
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
 
-#include <unistd.h>
+#include "nav_fixture.h"
 
 using namespace navtest;
 
@@ -143,11 +143,11 @@ TEST_P(DamagedCache, IsRebuiltWithAWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NavKinds, DamagedCache,
-    ::testing::Values(Damage{"FlippedByte", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x5a; }},
-                      Damage{"Truncated", [](std::vector<char>& b) { b.resize(b.size() / 3); }},
-                      Damage{"Empty", [](std::vector<char>& b) { b.clear(); }},
-                      Damage{"Foreign", [](std::vector<char>& b) { b.assign(4096, 'x'); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+                         ::testing::Values(Damage{"FlippedByte", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x5a; }},
+                                           Damage{"Truncated", [](std::vector<char>& b) { b.resize(b.size() / 3); }},
+                                           Damage{"Empty", [](std::vector<char>& b) { b.clear(); }},
+                                           Damage{"Foreign", [](std::vector<char>& b) { b.assign(4096, 'x'); }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Input that gives nothing to walk on: no navigation, a warning, and agents that stand.
 struct BadInput {
@@ -176,38 +176,48 @@ TEST_P(BadGeometry, LeavesTheSceneWithoutNavigationAndWarns) {
     EXPECT_TRUE(w.nav.findPath({0, 0, 0}, {3, 0, 3}).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(NavKinds, BadGeometry,
-    ::testing::Values(
-        BadInput{"NoSurfaces", [](NavWorld&) {}},
-        BadInput{"ZeroSizeBox", [](NavWorld& w) { w.ground({0, 0, 0}); }},
-        BadInput{"NonFiniteBox", [](NavWorld& w) { w.ground({std::nanf(""), 0.2f, 10}); }},
-        BadInput{"NonFiniteVertices",
-                 [](NavWorld& w) {
-                     const float inf = std::numeric_limits<float>::infinity();
-                     w.world.createObject("Mesh").addComponent<NavSurface>().setTriangles(
-                         {{0, 0, 0}, {inf, 0, 0}, {0, 0, 10}, {10, std::nanf(""), 10}}, {0, 1, 2, 0, 2, 3});
-                 }},
-        BadInput{"BadIndices",
-                 [](NavWorld& w) {
-                     w.world.createObject("Mesh").addComponent<NavSurface>().setTriangles(
-                         {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}, {0, 1, 7, 2});
-                 }},
-        BadInput{"FlatLine",
-                 [](NavWorld& w) {
-                     w.world.createObject("Mesh").addComponent<NavSurface>().setTriangles(
-                         {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, {0, 1, 2});
-                 }},
-        BadInput{"TooSteep",
-                 [](NavWorld& w) {
-                     w.world.createObject("Wall").addComponent<NavSurface>().setTriangles(
-                         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0.5f}, {0, 10, 0.5f}}, {0, 1, 2, 0, 2, 3});
-                 }},
-        BadInput{"CoveredByAnObstacle",
-                 [](NavWorld& w) {
-                     w.ground({10, 0.2f, 10});
-                     w.obstacle({0, 1, 0}, {12, 2, 12});
-                 }},
-        BadInput{"FarTooLarge", [](NavWorld& w) { w.ground({1e6f, 0.2f, 1e6f}); }}),
+INSTANTIATE_TEST_SUITE_P(
+    NavKinds, BadGeometry,
+    ::testing::Values(BadInput{"NoSurfaces", [](NavWorld&) {}},
+                      BadInput{"ZeroSizeBox",
+                               [](NavWorld& w) {
+                                   w.ground({0, 0, 0});
+                               }},
+                      BadInput{"NonFiniteBox",
+                               [](NavWorld& w) {
+                                   w.ground({std::nanf(""), 0.2f, 10});
+                               }},
+                      BadInput{"NonFiniteVertices",
+                               [](NavWorld& w) {
+                                   const float inf = std::numeric_limits<float>::infinity();
+                                   w.world.createObject("Mesh").addComponent<NavSurface>().setTriangles(
+                                       {{0, 0, 0}, {inf, 0, 0}, {0, 0, 10}, {10, std::nanf(""), 10}},
+                                       {0, 1, 2, 0, 2, 3});
+                               }},
+                      BadInput{"BadIndices",
+                               [](NavWorld& w) {
+                                   w.world.createObject("Mesh").addComponent<NavSurface>().setTriangles(
+                                       {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}, {0, 1, 7, 2});
+                               }},
+                      BadInput{"FlatLine",
+                               [](NavWorld& w) {
+                                   w.world.createObject("Mesh").addComponent<NavSurface>().setTriangles(
+                                       {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, {0, 1, 2});
+                               }},
+                      BadInput{"TooSteep",
+                               [](NavWorld& w) {
+                                   w.world.createObject("Wall").addComponent<NavSurface>().setTriangles(
+                                       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0.5f}, {0, 10, 0.5f}}, {0, 1, 2, 0, 2, 3});
+                               }},
+                      BadInput{"CoveredByAnObstacle",
+                               [](NavWorld& w) {
+                                   w.ground({10, 0.2f, 10});
+                                   w.obstacle({0, 1, 0}, {12, 2, 12});
+                               }},
+                      BadInput{"FarTooLarge",
+                               [](NavWorld& w) {
+                                   w.ground({1e6f, 0.2f, 1e6f});
+                               }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NavBuild, ASceneWithSurfacesIsBuiltWhenItLoadsAndItsAgentsArePlaced) {
@@ -234,7 +244,7 @@ TEST(NavBuild, ASceneWithSurfacesIsBuiltWhenItLoadsAndItsAgentsArePlaced) {
 TEST(NavBuild, RotatedAndScaledBoxesLandWhereTheirObjectsPutThem) {
     NavWorld w;
     SceneObject& g = w.ground({10, 0.2f, 10});
-    g.setLocalScale({2, 1, 1});  // 20 wide along x
+    g.setLocalScale({2, 1, 1});            // 20 wide along x
     g.setRotation(Quat::euler(0, 90, 0));  // ... now along z
     w.build();
     EXPECT_TRUE(w.nav.nearestPoint({0, 0, 8}, 0.3f).has_value());

@@ -2,13 +2,13 @@
 // A small walkable world for the navigation tests: a ground plate, boxes to walk around and
 // agents on it, stepped at 60 frames per second.
 
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/nav/navigation.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/navigation.h"
 
 namespace navtest {
 

@@ -441,7 +441,7 @@ dtCrowdAgentParams NavigationService::Impl::paramsFor(NavAgent& a) {
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = a.acceleration;
-    p.collisionQueryRange = p.radius * 8.0f;
+    p.collisionQueryRange = p.radius * 6.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.obstacleAvoidanceType = 0;

@@ -159,7 +159,8 @@ float wrapClipTime(float t, float length, WrapMode wrap) {
             return r <= length ? r : period - r;
         }
         case WrapMode::Once:
-        case WrapMode::ClampForever: return std::clamp(t, 0.0f, length);
+        case WrapMode::ClampForever:
+            return std::clamp(t, 0.0f, length);
     }
     return 0;
 }

@@ -67,8 +67,8 @@ public:
     AnimationClip& rotation(std::string path, std::vector<Key<Quat>> keys, Interpolation i = Interpolation::Linear,
                             bool relative = false);
     // Euler keys (degrees) turned into rotations; each segment takes the shortest way.
-    AnimationClip& eulerRotation(std::string path, std::vector<Key<Vec3>> keys,
-                                 Interpolation i = Interpolation::Linear, bool relative = false);
+    AnimationClip& eulerRotation(std::string path, std::vector<Key<Vec3>> keys, Interpolation i = Interpolation::Linear,
+                                 bool relative = false);
     AnimationClip& scale(std::string path, std::vector<Key<Vec3>> keys, Interpolation i = Interpolation::Linear,
                          bool relative = false);
     // Always stepped: the flag changes at each key.

@@ -189,7 +189,7 @@ void AnimationPlayer::sample() {
     if (!pose_) pose_ = std::make_unique<PoseChannels>(object());
     pose_->begin();
     for (const auto& s : states_) {
-        if (s.playing && s.clip) pose_->accumulate(*s.clip, wrapClipTime(s.time, s.length(), s.wrapMode), s.weight);
+        if (s.playing && s.clip) pose_->accumulate(s.clip, wrapClipTime(s.time, s.length(), s.wrapMode), s.weight);
     }
     pose_->apply(false);
 }
@@ -245,7 +245,7 @@ void AnimationPlayer::advance(float dt) {
                 at = std::clamp(to, 0.0f, len);
                 break;
         }
-        pose_->accumulate(*s.clip, at, s.weight);
+        pose_->accumulate(s.clip, at, s.weight);
         if (finished) {
             // The last pose stays; the clip rewinds for the next play.
             s.playing = false;

@@ -8,13 +8,13 @@
 
 namespace engine {
 
-const std::vector<int>& PoseChannels::bind(const AnimationClip& clip) {
-    auto it = bindings_.find(&clip);
-    if (it != bindings_.end()) return it->second;
+const std::vector<int>& PoseChannels::bind(const AnimationClipRef& clip) {
+    auto it = bindings_.find(clip.get());
+    if (it != bindings_.end()) return it->second.channels;
     std::vector<int> map;
-    map.reserve(clip.tracks().size());
-    for (const auto& track : clip.tracks()) map.push_back(channelFor(clip, track));
-    return bindings_.emplace(&clip, std::move(map)).first->second;
+    map.reserve(clip->tracks().size());
+    for (const auto& track : clip->tracks()) map.push_back(channelFor(*clip, track));
+    return bindings_.emplace(clip.get(), Binding{clip, std::move(map)}).first->second.channels;
 }
 
 int PoseChannels::channelFor(const AnimationClip& clip, const AnimationTrack& track) {
@@ -54,10 +54,10 @@ void PoseChannels::begin() {
     }
 }
 
-void PoseChannels::accumulate(const AnimationClip& clip, float t, float weight) {
-    if (!(weight > 0)) return;
+void PoseChannels::accumulate(const AnimationClipRef& clip, float t, float weight) {
+    if (!clip || !(weight > 0)) return;
     const auto& map = bind(clip);
-    const auto& tracks = clip.tracks();
+    const auto& tracks = clip->tracks();
     for (size_t i = 0; i < tracks.size(); ++i) {
         Channel& c = channels_[size_t(map[i])];
         if (!c.target) continue;
@@ -91,7 +91,8 @@ void PoseChannels::accumulate(const AnimationClip& clip, float t, float weight) 
                 }
                 break;
             case TrackKind::Float:
-            case TrackKind::Color: break;
+            case TrackKind::Color:
+                break;
         }
         for (int k = 0; k < 4; ++k) c.sum[size_t(k)] += weight * v[size_t(k)];
         c.weight += weight;
@@ -116,15 +117,21 @@ void PoseChannels::apply(bool fillRest) {
             std::array<float, 4> rest{};
             bool fill = true;
             switch (c.kind) {
-                case TrackKind::Position: rest = {c.restPosition.x, c.restPosition.y, c.restPosition.z, 0}; break;
-                case TrackKind::Scale: rest = {c.restScale.x, c.restScale.y, c.restScale.z, 0}; break;
+                case TrackKind::Position:
+                    rest = {c.restPosition.x, c.restPosition.y, c.restPosition.z, 0};
+                    break;
+                case TrackKind::Scale:
+                    rest = {c.restScale.x, c.restScale.y, c.restScale.z, 0};
+                    break;
                 case TrackKind::Rotation: {
                     Quat q = c.restRotation;
                     if (Quat::dot(q, c.firstRotation) < 0) q = {-q.x, -q.y, -q.z, -q.w};
                     rest = {q.x, q.y, q.z, q.w};
                     break;
                 }
-                default: fill = false; break;
+                default:
+                    fill = false;
+                    break;
             }
             if (fill) {
                 for (int k = 0; k < 4; ++k) s[size_t(k)] += (1 - w) * rest[size_t(k)];
@@ -133,9 +140,15 @@ void PoseChannels::apply(bool fillRest) {
         }
         for (float& x : s) x /= w;
         switch (c.kind) {
-            case TrackKind::Position: o->setLocalPosition({s[0], s[1], s[2]}); break;
-            case TrackKind::Rotation: o->setLocalRotation(Quat{s[0], s[1], s[2], s[3]}.normalized()); break;
-            case TrackKind::Scale: o->setLocalScale({s[0], s[1], s[2]}); break;
+            case TrackKind::Position:
+                o->setLocalPosition({s[0], s[1], s[2]});
+                break;
+            case TrackKind::Rotation:
+                o->setLocalRotation(Quat{s[0], s[1], s[2], s[3]}.normalized());
+                break;
+            case TrackKind::Scale:
+                o->setLocalScale({s[0], s[1], s[2]});
+                break;
             case TrackKind::Active:
                 if (o->activeSelf() != c.activeValue) o->setActive(c.activeValue);
                 break;
@@ -166,7 +179,8 @@ void firePiece(const AnimationClip& clip, float s, float e, bool reachesEnd,
                const std::function<void(const AnimationEvent&)>& fire) {
     for (const auto& ev : clip.events()) {
         float t = ev.time;
-        bool hit = s <= e ? (t >= s && (t < e || (reachesEnd && t == e))) : (t <= s && (t > e || (reachesEnd && t == e)));
+        bool hit =
+            s <= e ? (t >= s && (t < e || (reachesEnd && t == e))) : (t <= s && (t > e || (reachesEnd && t == e)));
         if (hit) fire(ev);
     }
 }

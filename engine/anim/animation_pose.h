@@ -21,7 +21,7 @@ public:
     // Starts a new pose: nothing weighted yet.
     void begin();
     // Adds `clip` sampled at clip time `t` with `weight`.
-    void accumulate(const AnimationClip& clip, float t, float weight);
+    void accumulate(const AnimationClipRef& clip, float t, float weight);
     // Writes every weighted channel. With `fillRest` (animators), transform channels whose
     // weights sum below 1 are blended with the pose the object had when first animated, and
     // those no clip of this frame moves go back to it.
@@ -47,12 +47,16 @@ private:
         float activeWeight = -1;
     };
 
-    const std::vector<int>& bind(const AnimationClip& clip);
+    struct Binding {
+        AnimationClipRef clip;  // held, so the key cannot be reused by another clip
+        std::vector<int> channels;
+    };
+    const std::vector<int>& bind(const AnimationClipRef& clip);
     int channelFor(const AnimationClip& clip, const AnimationTrack& track);
 
     SceneObject* root_;
     std::vector<Channel> channels_;
-    std::unordered_map<const AnimationClip*, std::vector<int>> bindings_;
+    std::unordered_map<const AnimationClip*, Binding> bindings_;
 };
 
 // Calls `fire` for each event of `clip` crossed moving from play time `from` to `to` (either

@@ -80,7 +80,8 @@ void AnimationService::deliverEvents() {
             Component* c = t.get();
             if (!c || !c->operations()) continue;
             const OperationTable& ops = *c->operations();
-            if (const auto* withString = ops.findWithString(e.operation); withString && (e.hasArgument || !ops.find(e.operation))) {
+            if (const auto* withString = ops.findWithString(e.operation);
+                withString && (e.hasArgument || !ops.find(e.operation))) {
                 (*withString)(*c, e.argument);
                 ++received;
             } else if (const auto* plain = ops.find(e.operation)) {

@@ -51,8 +51,8 @@ AnimatorController& AnimatorController::addTransition(std::string from, std::str
                      to);
         return *this;
     }
-    transitions_.push_back({std::move(from), std::move(to), std::move(conditions), std::max(0.0f, duration), exitTime,
-                            false});
+    transitions_.push_back(
+        {std::move(from), std::move(to), std::move(conditions), std::max(0.0f, duration), exitTime, false});
     return *this;
 }
 
@@ -337,17 +337,17 @@ void Animator::advanceState(Playing& p, float dt, float weight) {
 void Animator::accumulateState(const Playing& p, float weight) {
     if (p.state < 0 || weight <= 0) return;
     const auto& def = controller_->states()[size_t(p.state)];
-    auto add = [&](const AnimationClip& clip, float w) {
-        float t = wrapClipTime(p.normalized * clip.length(), clip.length(), stateWrap(clip));
+    auto add = [&](const AnimationClipRef& clip, float w) {
+        float t = wrapClipTime(p.normalized * clip->length(), clip->length(), stateWrap(*clip));
         pose_->accumulate(clip, t, w);
     };
     if (def.clip) {
-        add(*def.clip, weight);
+        add(def.clip, weight);
         return;
     }
     std::vector<std::pair<size_t, float>> w;
     blendWeights(def, blendValue(def, values_, *controller_), w);
-    for (auto [i, wi] : w) add(*def.motions[i].clip, weight * wi);
+    for (auto [i, wi] : w) add(def.motions[i].clip, weight * wi);
 }
 
 void Animator::tick(float dt) {

@@ -39,8 +39,7 @@ AnimationClipRef ClipFactory::drawerClose(float distance, float seconds, std::st
 AnimationClipRef ClipFactory::cabinetOpen(std::string doorPath, float degrees, float seconds) {
     auto c = make(kCabinetOpen);
     c->eulerRotation(std::move(doorPath),
-                     {{0, yaw(0)}, {seconds * 0.8f, yaw(-degrees)}, {seconds, yaw(-degrees * 0.95f)}}, I::Smooth,
-                     true);
+                     {{0, yaw(0)}, {seconds * 0.8f, yaw(-degrees)}, {seconds, yaw(-degrees * 0.95f)}}, I::Smooth, true);
     return c;
 }
 
@@ -123,9 +122,8 @@ AnimationClipRef ClipFactory::batSwing(float onTime, float offTime) {
                       {offTime + 0.15f, {10, 80, 0}},
                       {kBatSwingLength, {0, 0, 0}}},
                      I::Smooth, true);
-    c->eulerRotation(rig::kBody,
-                     {{0, yaw(0)}, {onTime, yaw(-25)}, {offTime, yaw(30)}, {kBatSwingLength, yaw(0)}}, I::Smooth,
-                     true);
+    c->eulerRotation(rig::kBody, {{0, yaw(0)}, {onTime, yaw(-25)}, {offTime, yaw(30)}, {kBatSwingLength, yaw(0)}},
+                     I::Smooth, true);
     c->event(onTime, "EnableBatCollider", "on");
     c->event(offTime, "EnableBatCollider", "off");
     c->setLength(kBatSwingLength);
@@ -135,9 +133,10 @@ AnimationClipRef ClipFactory::batSwing(float onTime, float offTime) {
 AnimationClipRef ClipFactory::talkGesture(int variant) {
     if (variant % 2 == 0) {
         auto c = make("Talk0");
-        c->eulerRotation(rig::kArmRight,
-                         {{0, {0, 0, 0}}, {0.4f, {-60, 0, 20}}, {0.9f, {-50, 0, 10}}, {1.3f, {-65, 0, 25}}, {2.0f, {0, 0, 0}}},
-                         I::Smooth, true);
+        c->eulerRotation(
+            rig::kArmRight,
+            {{0, {0, 0, 0}}, {0.4f, {-60, 0, 20}}, {0.9f, {-50, 0, 10}}, {1.3f, {-65, 0, 25}}, {2.0f, {0, 0, 0}}},
+            I::Smooth, true);
         c->eulerRotation(rig::kHead,
                          {{0, pitch(0)}, {0.5f, pitch(10)}, {0.8f, pitch(-4)}, {1.1f, pitch(8)}, {2.0f, pitch(0)}},
                          I::Smooth, true);
@@ -155,8 +154,7 @@ AnimationClipRef ClipFactory::talkGesture(int variant) {
 
 AnimationClipRef ClipFactory::eyeOpening(std::string path) {
     auto c = make(kEyeOpening);
-    c->floatProperty(std::move(path), kAlpha,
-                     {{0, 1}, {0.3f, 1}, {0.8f, 0.3f}, {1.0f, 0.7f}, {1.6f, 0}}, I::Smooth);
+    c->floatProperty(std::move(path), kAlpha, {{0, 1}, {0.3f, 1}, {0.8f, 0.3f}, {1.0f, 0.7f}, {1.6f, 0}}, I::Smooth);
     return c;
 }
 

@@ -6,7 +6,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -83,13 +82,21 @@ struct AudioService::Impl {
 
     bool openLoopback(int rate) {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!open || !renderSamples) return false;
         device = open(nullptr);
         if (!device) return false;
-        ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_FLOAT_SOFT,
+                          ALC_FREQUENCY,
+                          rate,
+                          ALC_HRTF_SOFT,
+                          ALC_FALSE,
+                          0};
         context = alcCreateContext(device, attrs);
         if (!context) {
             alcCloseDevice(device);
@@ -251,7 +258,8 @@ AudioService::AudioService(AudioSettings settings) : impl_(std::make_unique<Impl
             opened = impl_->openLoopback(settings.loopbackSampleRate > 0 ? settings.loopbackSampleRate : 44100);
             if (!opened) Log::warning("OpenAL has no loopback device: sound runs silent");
             break;
-        case AudioOutput::Silent: break;
+        case AudioOutput::Silent:
+            break;
     }
     if (opened) impl_->finishOpen();
 }
@@ -404,10 +412,9 @@ void AudioService::beginFrame(World& world) {
                 advance(s, dt);
             }
             auto& shots = s.oneShots_;
-            shots.erase(std::remove_if(shots.begin(), shots.end(),
-                                       [](const AudioSource::OneShot& o) {
-                                           return o.voice < 0 && o.time >= clipLength(o.clip);
-                                       }),
+            shots.erase(std::remove_if(
+                            shots.begin(), shots.end(),
+                            [](const AudioSource::OneShot& o) { return o.voice < 0 && o.time >= clipLength(o.clip); }),
                         shots.end());
         }
     }

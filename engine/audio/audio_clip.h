@@ -18,7 +18,8 @@ public:
     AudioClip(std::string name, int sampleRate, std::vector<float> samples);
 
     static std::shared_ptr<const AudioClip> fromFloat(std::string name, int sampleRate, std::vector<float> samples);
-    static std::shared_ptr<const AudioClip> fromInt16(std::string name, int sampleRate, std::span<const int16_t> samples);
+    static std::shared_ptr<const AudioClip> fromInt16(std::string name, int sampleRate,
+                                                      std::span<const int16_t> samples);
 
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }

@@ -39,9 +39,7 @@ Buffer engineLoop(int rate, float firingHz, bool onThrottle, uint32_t seed) {
     int maxH = std::min(64, int(float(rate) * 0.45f / cycleHz));
     for (int h = 1; h <= maxH; ++h) {
         float amp = std::pow(float(std::max(h, cylinders)) / float(cylinders), -tilt);
-        if (h % cylinders == 0) amp *= 1.0f;
-        else if (h % 2 == 0) amp *= 0.3f;
-        else amp *= 0.12f;
+        amp *= h % cylinders == 0 ? 1.0f : (h % 2 == 0 ? 0.3f : 0.12f);
         float phase = rng.uniform();
         for (size_t i = 0; i < cycle; ++i) {
             wave[i] += amp * std::sin(kTwoPi * (float(h) * float(i) / float(cycle) + phase));
@@ -153,9 +151,9 @@ Buffer bulletImpactMetal(int rate) {
     Rng rng(14);
     Buffer b = makeBuffer(rate, 0.4f);
     addNoiseBurst(b, rate, 0, 0.8f, 0.0002f, 0.003f, Biquad(BT::HighPass, rate, 2000, 0.7f), rng);
-    addPartials(b, rate, 0,
-                {{1870, 0.35f, 0.09f}, {2950, 0.25f, 0.06f}, {4410, 0.18f, 0.04f}, {5230, 0.12f, 0.03f},
-                 {1130, 0.2f, 0.05f}});
+    addPartials(
+        b, rate, 0,
+        {{1870, 0.35f, 0.09f}, {2950, 0.25f, 0.06f}, {4410, 0.18f, 0.04f}, {5230, 0.12f, 0.03f}, {1130, 0.2f, 0.05f}});
     normalize(b, 0.85f);
     fadeEdges(b, rate, 0, 0.03f);
     return b;
@@ -219,7 +217,8 @@ Buffer chime(int rate, std::initializer_list<float> notes, float spacing, float 
     Buffer b = makeBuffer(rate, length);
     float t = 0;
     for (float f : notes) {
-        addPartials(b, rate, t, {{f, 0.5f, decay}, {f * 2, 0.2f * bright, decay * 0.5f}, {f * 3, 0.1f * bright, decay * 0.3f}});
+        addPartials(b, rate, t,
+                    {{f, 0.5f, decay}, {f * 2, 0.2f * bright, decay * 0.5f}, {f * 3, 0.1f * bright, decay * 0.3f}});
         t += spacing;
     }
     normalize(b, 0.7f);
@@ -291,7 +290,8 @@ Buffer footstep(int rate) {
     Buffer b = makeBuffer(rate, 0.25f);
     addSweep(b, rate, 0, 90, 50, 0.04f, 0.6f, 0.002f, 0.035f);  // heel
     addNoiseBurst(b, rate, 0, 0.6f, 0.002f, 0.04f, Biquad(BT::LowPass, rate, 700, 0.7f), rng);
-    addNoiseBurst(b, rate, 0.03f, 0.2f, 0.02f, 0.04f, Biquad(BT::HighPass, rate, 2500, 0.7f), rng);  // grit under the sole
+    addNoiseBurst(b, rate, 0.03f, 0.2f, 0.02f, 0.04f, Biquad(BT::HighPass, rate, 2500, 0.7f),
+                  rng);  // grit under the sole
     addCrackle(b, rate, 0.01f, 0.12f, 80, 0.12f, 0.0015f, 3000, rng);
     normalize(b, 0.7f);
     fadeEdges(b, rate, 0, 0.03f);
@@ -319,7 +319,7 @@ void addVoice(Buffer& b, int rate, float start, float length, float f0a, float f
 Buffer jump(int rate) {
     Rng rng(22);
     Buffer b = makeBuffer(rate, 0.4f);
-    addVoice(b, rate, 0.0f, 0.16f, 150, 125, 650, 1150, 1.0f, 0.35f, rng);  // "hup"
+    addVoice(b, rate, 0.0f, 0.16f, 150, 125, 650, 1150, 1.0f, 0.35f, rng);                           // "hup"
     addNoiseBurst(b, rate, 0.02f, 0.25f, 0.06f, 0.08f, Biquad(BT::BandPass, rate, 900, 0.8f), rng);  // clothes
     normalize(b, 0.7f);
     fadeEdges(b, rate, 0.002f, 0.05f);
@@ -331,7 +331,7 @@ Buffer breathing(int rate) {
     Buffer b = makeBuffer(rate, 2.3f);
     for (int k = 0; k < 2; ++k) {
         float t = 1.1f * float(k);
-        addVoice(b, rate, t, 0.42f, 0, 0, 1600, 2800, 0.5f, 1.0f, rng);          // inhale
+        addVoice(b, rate, t, 0.42f, 0, 0, 1600, 2800, 0.5f, 1.0f, rng);            // inhale
         addVoice(b, rate, t + 0.45f, 0.55f, 110, 95, 850, 1750, 0.9f, 0.8f, rng);  // exhale
     }
     normalize(b, 0.6f);
@@ -390,7 +390,7 @@ Buffer doorClose(int rate) {
     Rng rng(32);
     Buffer b = makeBuffer(rate, 0.8f);
     addNoiseBurst(b, rate, 0.0f, 0.15f, 0.22f, 0.04f, Biquad(BT::LowPass, rate, 450, 0.7f), rng);  // swing
-    addSweep(b, rate, 0.28f, 85, 60, 0.05f, 0.9f, 0.001f, 0.1f);                                  // slam
+    addSweep(b, rate, 0.28f, 85, 60, 0.05f, 0.9f, 0.001f, 0.1f);                                   // slam
     addWoodKnock(b, rate, 0.28f, 0.9f, rng);
     addLatchClick(b, rate, 0.31f, 0.5f, rng);
     normalize(b, 0.9f);
@@ -435,7 +435,7 @@ Buffer drawerOpen(int rate) {
         float n = rng.bipolar();
         b[i] += swell(t, 0.2f, 0.55f) * r * (bp.process(n) + 0.4f * bp2.process(n));
     }
-    addWoodKnock(b, rate, 0.55f, 0.5f, rng);  // stops at its end
+    addWoodKnock(b, rate, 0.55f, 0.5f, rng);                          // stops at its end
     addCrackle(b, rate, 0.55f, 0.62f, 60, 0.15f, 0.003f, 2500, rng);  // contents shift
     normalize(b, 0.75f);
     fadeEdges(b, rate, 0.01f, 0.04f);
@@ -490,7 +490,7 @@ Buffer itemGrab(int rate) {
     Rng rng(41);
     Buffer b = makeBuffer(rate, 0.25f);
     addNoiseBurst(b, rate, 0, 0.4f, 0.05f, 0.03f, Biquad(BT::BandPass, rate, 2200, 0.9f), rng);  // rustle
-    addSweep(b, rate, 0.06f, 220, 150, 0.03f, 0.4f, 0.002f, 0.03f);                             // into the hand
+    addSweep(b, rate, 0.06f, 220, 150, 0.03f, 0.4f, 0.002f, 0.03f);                              // into the hand
     normalize(b, 0.6f);
     fadeEdges(b, rate, 0.005f, 0.03f);
     return b;
@@ -499,7 +499,7 @@ Buffer itemGrab(int rate) {
 Buffer itemClose(int rate) {
     Rng rng(42);
     Buffer b = makeBuffer(rate, 0.3f);
-    addNoiseBurst(b, rate, 0, 0.25f, 0.06f, 0.02f, Biquad(BT::BandPass, rate, 1800, 0.8f), rng);  // flap
+    addNoiseBurst(b, rate, 0, 0.25f, 0.06f, 0.02f, Biquad(BT::BandPass, rate, 1800, 0.8f), rng);     // flap
     addNoiseBurst(b, rate, 0.08f, 0.7f, 0.001f, 0.035f, Biquad(BT::LowPass, rate, 500, 0.7f), rng);  // pages meet
     normalize(b, 0.6f);
     fadeEdges(b, rate, 0.005f, 0.03f);
@@ -554,7 +554,7 @@ Buffer eat(int rate) {
     Buffer b = makeBuffer(rate, 0.95f);
     for (int k = 0; k < 3; ++k) {
         float t = 0.3f * float(k) + rng.range(0, 0.03f);
-        addCrackle(b, rate, t, t + 0.07f, 700, 0.5f, 0.001f, 1500, rng);  // crunch
+        addCrackle(b, rate, t, t + 0.07f, 700, 0.5f, 0.001f, 1500, rng);                                   // crunch
         addNoiseBurst(b, rate, t + 0.03f, 0.5f, 0.03f, 0.05f, Biquad(BT::LowPass, rate, 400, 0.7f), rng);  // chew
     }
     normalize(b, 0.6f);
@@ -567,7 +567,7 @@ Buffer drink(int rate) {
     Buffer b = makeBuffer(rate, 1.1f);
     for (int k = 0; k < 3; ++k) {
         float t = 0.05f + 0.35f * float(k);
-        addSweep(b, rate, t, 170, 430, 0.06f, 0.7f, 0.005f, 0.05f);  // gulp
+        addSweep(b, rate, t, 170, 430, 0.06f, 0.7f, 0.005f, 0.05f);                                 // gulp
         addNoiseBurst(b, rate, t, 0.35f, 0.01f, 0.04f, Biquad(BT::LowPass, rate, 300, 0.7f), rng);  // throat
         for (int j = 0; j < 3; ++j) {
             float f = rng.range(800, 1500);
@@ -621,9 +621,9 @@ Buffer toolBuilding(int rate) {
     Buffer b = makeBuffer(rate, 1.6f);
     for (int k = 0; k < 3; ++k) {
         float t = 0.02f + 0.5f * float(k);
-        addSweep(b, rate, t, 120, 80, 0.03f, 0.8f, 0.001f, 0.05f);                                      // blow
+        addSweep(b, rate, t, 120, 80, 0.03f, 0.8f, 0.001f, 0.05f);                                    // blow
         addNoiseBurst(b, rate, t, 0.5f, 0.0003f, 0.03f, Biquad(BT::BandPass, rate, 800, 1.0f), rng);  // wood
-        addPartials(b, rate, t, {{3100, 0.2f, 0.12f}, {4700, 0.12f, 0.08f}});                           // nail
+        addPartials(b, rate, t, {{3100, 0.2f, 0.12f}, {4700, 0.12f, 0.08f}});                         // nail
     }
     normalize(b, 0.8f);
     fadeEdges(b, rate, 0, 0.05f);

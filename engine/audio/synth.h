@@ -14,7 +14,9 @@ using Buffer = std::vector<float>;
 
 inline constexpr float kTwoPi = 6.28318530717958647692f;
 
-inline size_t samplesFor(int rate, float seconds) { return seconds > 0 ? size_t(std::lround(seconds * float(rate))) : 0; }
+inline size_t samplesFor(int rate, float seconds) {
+    return seconds > 0 ? size_t(std::lround(seconds * float(rate))) : 0;
+}
 inline Buffer makeBuffer(int rate, float seconds) { return Buffer(samplesFor(rate, seconds), 0.0f); }
 
 // xorshift32: fast, seedable, good enough for noise.
@@ -28,7 +30,7 @@ public:
         return s_;
     }
     float uniform() { return float(next() >> 8) * (1.0f / 16777216.0f); }  // 0..1
-    float bipolar() { return uniform() * 2.0f - 1.0f; }                     // -1..1
+    float bipolar() { return uniform() * 2.0f - 1.0f; }                    // -1..1
     float range(float a, float b) { return a + (b - a) * uniform(); }
 
 private:

@@ -8,9 +8,8 @@
 #include "engine/core/animatable.h"
 #include "engine/core/world.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,4 @@
 #include "anim_fixture.h"
-
 #include "engine/anim/clip_factory.h"
 #include "engine/core/log.h"
 
@@ -38,14 +37,14 @@ TEST_P(PlayerSampling, MovesBetweenKeysAtTheRightTimes) {
     EXPECT_TRUE(player.isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, PlayerSampling,
-    ::testing::Values(SampleCase{"linearHalfway", Interpolation::Linear, 0.5f, {1, 0, 0}},
-                      SampleCase{"linearSecondSegment", Interpolation::Linear, 1.5f, {2, 2, 0}},
-                      SampleCase{"smoothEasesIn", Interpolation::Smooth, 0.25f, {2 * 0.15625f, 0, 0}},
-                      SampleCase{"stepHolds", Interpolation::Step, 0.9f, {0, 0, 0}},
-                      SampleCase{"stepJumpsAtKey", Interpolation::Step, 1.05f, {2, 0, 0}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, PlayerSampling,
+                         ::testing::Values(SampleCase{"linearHalfway", Interpolation::Linear, 0.5f, {1, 0, 0}},
+                                           SampleCase{"linearSecondSegment", Interpolation::Linear, 1.5f, {2, 2, 0}},
+                                           SampleCase{
+                                               "smoothEasesIn", Interpolation::Smooth, 0.25f, {2 * 0.15625f, 0, 0}},
+                                           SampleCase{"stepHolds", Interpolation::Step, 0.9f, {0, 0, 0}},
+                                           SampleCase{"stepJumpsAtKey", Interpolation::Step, 1.05f, {2, 0, 0}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Player, AOnceClipEndsOnItsLastKeyAndRewinds) {
     player.addClip(path(Interpolation::Linear));
@@ -220,18 +219,26 @@ TEST_P(PlayerEvents, FireOncePerPass) {
 const std::vector<std::string> kPass = {"EnableBatCollider(start)", "Footstep", "EnableBatCollider(end)"};
 const std::vector<std::string> kBack = {"EnableBatCollider(end)", "Footstep", "EnableBatCollider(start)"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Passes, PlayerEvents,
-    ::testing::Values(EventCase{"oncePlaysEachOnce", WrapMode::Once, 1, 0.05f, 2.0f, kPass},
-                      EventCase{"clampForeverDoesNotRepeatTheEnd", WrapMode::ClampForever, 1, 0.05f, 2.0f, kPass},
-                      EventCase{"backwardsInReverseOrder", WrapMode::Once, -1, 0.05f, 2.0f, kBack},
-                      EventCase{"loopTwice", WrapMode::Loop, 1, 0.05f, 0.95f,
-                                {"EnableBatCollider(start)", "Footstep", "EnableBatCollider(end)",
-                                 "EnableBatCollider(start)", "Footstep"}},
-                      EventCase{"longFrameCrossesSeveralPasses", WrapMode::Loop, 3, 0.3f, 0.3f,
-                                {"EnableBatCollider(start)", "Footstep", "EnableBatCollider(end)",
-                                 "EnableBatCollider(start)", "Footstep"}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Passes, PlayerEvents,
+                         ::testing::Values(EventCase{"oncePlaysEachOnce", WrapMode::Once, 1, 0.05f, 2.0f, kPass},
+                                           EventCase{"clampForeverDoesNotRepeatTheEnd", WrapMode::ClampForever, 1,
+                                                     0.05f, 2.0f, kPass},
+                                           EventCase{"backwardsInReverseOrder", WrapMode::Once, -1, 0.05f, 2.0f, kBack},
+                                           EventCase{"loopTwice",
+                                                     WrapMode::Loop,
+                                                     1,
+                                                     0.05f,
+                                                     0.95f,
+                                                     {"EnableBatCollider(start)", "Footstep", "EnableBatCollider(end)",
+                                                      "EnableBatCollider(start)", "Footstep"}},
+                                           EventCase{"longFrameCrossesSeveralPasses",
+                                                     WrapMode::Loop,
+                                                     3,
+                                                     0.3f,
+                                                     0.3f,
+                                                     {"EnableBatCollider(start)", "Footstep", "EnableBatCollider(end)",
+                                                      "EnableBatCollider(start)", "Footstep"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Player, EventsWithoutAReceiverWarnOnce) {
     auto clip = std::make_shared<AnimationClip>("Loud", WrapMode::Loop);

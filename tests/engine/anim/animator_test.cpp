@@ -1,5 +1,4 @@
 #include "anim_fixture.h"
-
 #include "engine/anim/clip_factory.h"
 #include "engine/core/log.h"
 
@@ -48,7 +47,10 @@ TEST_F(Character, BooleansPickTheGait) {
         bool walk, run;
         const char* state;
     };
-    const Step steps[] = {{true, false, "Walk"}, {false, true, "Run"}, {true, false, "Walk"}, {false, false, "Idle"},
+    const Step steps[] = {{true, false, "Walk"},
+                          {false, true, "Run"},
+                          {true, false, "Walk"},
+                          {false, false, "Idle"},
                           {false, true, "Run"}};
     for (const auto& s : steps) {
         a.setBool("Walk", s.walk);
@@ -72,7 +74,8 @@ TEST_F(Slides, CrossFadeBlendsTheTwoStatesByElapsedTime) {
     auto c = std::make_shared<AnimatorController>();
     c->addBool("Go").addFloat("Speed");
     c->addState("Here", at("Here", 0)).addState("There", at("There", 10));
-    c->addTransition("Here", "There", {AnimatorCondition::isTrue("Go"), AnimatorCondition::greater("Speed", 0.5f)}, 1.0f);
+    c->addTransition("Here", "There", {AnimatorCondition::isTrue("Go"), AnimatorCondition::greater("Speed", 0.5f)},
+                     1.0f);
     auto& a = obj.addComponent<Animator>(c);
     world.flushCreated();
     a.setBool("Go", true);

@@ -1,6 +1,6 @@
-#include "anim_fixture.h"
-
 #include "engine/anim/clip_factory.h"
+
+#include "anim_fixture.h"
 
 using namespace animtest;
 
@@ -64,8 +64,10 @@ struct FadeCase {
 };
 
 TEST_F(Overlay, OverlayClipsStartAndEndWhereTheyShould) {
-    const FadeCase cases[] = {{ClipFactory::eyeOpening(), 1, 0},  {ClipFactory::gotoSleep(), 0, 1},
-                              {ClipFactory::blink(), 1, 0},       {ClipFactory::bloodEffect(), 0, 0},
+    const FadeCase cases[] = {{ClipFactory::eyeOpening(), 1, 0},
+                              {ClipFactory::gotoSleep(), 0, 1},
+                              {ClipFactory::blink(), 1, 0},
+                              {ClipFactory::bloodEffect(), 0, 0},
                               {ClipFactory::moneyPopupFade(), 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clip->name());

@@ -3,9 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace engine;
@@ -59,14 +59,13 @@ TEST_P(Playback, ReportsStateAndTimeOnRealFrameTime) {
     EXPECT_NEAR(s.time(), c.time, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, Playback,
-    ::testing::Values(PlaybackCase{"midway", 0.5f, false, 1, 0.25f, true, 0.25f},
-                      PlaybackCase{"ended", 0.5f, false, 1, 0.6f, false, 0.0f},
-                      PlaybackCase{"loopWraps", 0.5f, true, 1, 0.6f, true, 0.1f},
-                      PlaybackCase{"doublePitchEndsEarly", 0.5f, false, 2, 0.3f, false, 0.0f},
-                      PlaybackCase{"halfPitchRunsLonger", 0.5f, false, 0.5f, 0.6f, true, 0.3f}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, Playback,
+                         ::testing::Values(PlaybackCase{"midway", 0.5f, false, 1, 0.25f, true, 0.25f},
+                                           PlaybackCase{"ended", 0.5f, false, 1, 0.6f, false, 0.0f},
+                                           PlaybackCase{"loopWraps", 0.5f, true, 1, 0.6f, true, 0.1f},
+                                           PlaybackCase{"doublePitchEndsEarly", 0.5f, false, 2, 0.3f, false, 0.0f},
+                                           PlaybackCase{"halfPitchRunsLonger", 0.5f, false, 0.5f, 0.6f, true, 0.3f}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Headless, SoundKeepsRealTimeWhileGameTimeStandsStillButPauseAllFreezesIt) {
     auto& s = source(clipOf(2.0f));
@@ -241,6 +240,15 @@ TEST(AudioWithoutService, SourcesWarnOnceAndStaySilent) {
     world.run(3, kFrame);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(Log::count("Sound source on lonely has no sound service; it stays silent"), 1);
+}
+
+TEST(AudioOutputChoice, OpenALsNullOutputCountsAsNoDevice) {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    AudioService audio;
+    EXPECT_EQ(audio.output(), AudioOutput::Silent);
+    EXPECT_FALSE(audio.audible());
+    AudioService silent(AudioSettings{AudioOutput::Silent});
+    EXPECT_EQ(silent.renderLoopback(std::span<float>()), 0);
 }
 
 TEST(AudioClips, BadSamplesAndRatesAreSanitised) {

@@ -1,14 +1,14 @@
 // The synthesised clips: present, sane, loops without seams, and shaped like what they name.
 #include "engine/audio/clip_library.h"
-#include "engine/core/log.h"
 
-#include <gtest/gtest.h>
+#include "engine/core/log.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -27,17 +27,51 @@ float zeroCrossingRate(const AudioClip& c) {
 }
 
 TEST(ClipLibrary, EveryClipTheGameAsksForIsThereAndSane) {
-    const std::string_view expected[] = {
-        clips::kEngineLowAccel, clips::kEngineLowDecel, clips::kEngineHighAccel, clips::kEngineHighDecel,
-        clips::kMachineGun, clips::kMissileLaunch, clips::kExplosion, clips::kExplosionSmall,
-        clips::kBulletImpactMetal, clips::kBulletImpactGround, clips::kTyreSqueal, clips::kFuelWarning,
-        clips::kPickupAmmo, clips::kPickupMissile, clips::kPickupFuel, clips::kBatHit, clips::kEnemyAlarm,
-        clips::kFootstep, clips::kJump, clips::kBreathing, clips::kDoorOpen, clips::kDoorClose, clips::kDoorUnlock,
-        clips::kDoorRattle, clips::kDrawerOpen, clips::kCabinetOpen, clips::kPaperCrease1, clips::kPaperCrease2,
-        clips::kPaperCrease3, clips::kItemGrab, clips::kItemClose, clips::kNoteReading, clips::kCoin,
-        clips::kExperience, clips::kEat, clips::kDrink, clips::kToolCleaning, clips::kToolRepairing,
-        clips::kToolBuilding, clips::kMaintainDone, clips::kTaskAssigned, clips::kTaskCompleted, clips::kUiClick,
-        clips::kRain, clips::kAmbientTown};
+    const std::string_view expected[] = {clips::kEngineLowAccel,
+                                         clips::kEngineLowDecel,
+                                         clips::kEngineHighAccel,
+                                         clips::kEngineHighDecel,
+                                         clips::kMachineGun,
+                                         clips::kMissileLaunch,
+                                         clips::kExplosion,
+                                         clips::kExplosionSmall,
+                                         clips::kBulletImpactMetal,
+                                         clips::kBulletImpactGround,
+                                         clips::kTyreSqueal,
+                                         clips::kFuelWarning,
+                                         clips::kPickupAmmo,
+                                         clips::kPickupMissile,
+                                         clips::kPickupFuel,
+                                         clips::kBatHit,
+                                         clips::kEnemyAlarm,
+                                         clips::kFootstep,
+                                         clips::kJump,
+                                         clips::kBreathing,
+                                         clips::kDoorOpen,
+                                         clips::kDoorClose,
+                                         clips::kDoorUnlock,
+                                         clips::kDoorRattle,
+                                         clips::kDrawerOpen,
+                                         clips::kCabinetOpen,
+                                         clips::kPaperCrease1,
+                                         clips::kPaperCrease2,
+                                         clips::kPaperCrease3,
+                                         clips::kItemGrab,
+                                         clips::kItemClose,
+                                         clips::kNoteReading,
+                                         clips::kCoin,
+                                         clips::kExperience,
+                                         clips::kEat,
+                                         clips::kDrink,
+                                         clips::kToolCleaning,
+                                         clips::kToolRepairing,
+                                         clips::kToolBuilding,
+                                         clips::kMaintainDone,
+                                         clips::kTaskAssigned,
+                                         clips::kTaskCompleted,
+                                         clips::kUiClick,
+                                         clips::kRain,
+                                         clips::kAmbientTown};
     EXPECT_EQ(library().size(), std::size(expected));
     for (auto name : expected) {
         SCOPED_TRACE(std::string(name));
@@ -76,7 +110,8 @@ TEST(ClipLibrary, LoopsJoinWithoutASeam) {
 }
 
 TEST(ClipLibrary, EngineLoopsRepeatAtTheirFiringRate) {
-    for (auto name : {clips::kEngineLowAccel, clips::kEngineLowDecel, clips::kEngineHighAccel, clips::kEngineHighDecel}) {
+    for (auto name :
+         {clips::kEngineLowAccel, clips::kEngineLowDecel, clips::kEngineHighAccel, clips::kEngineHighDecel}) {
         SCOPED_TRACE(std::string(name));
         auto c = library().get(name);
         const auto& s = c->samples();

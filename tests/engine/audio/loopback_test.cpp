@@ -2,9 +2,8 @@
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -81,6 +80,7 @@ TEST_P(LoopbackPitch, PitchScalesTheFrequencyThatComesOut) {
     s.play();
     Render r = render(0.5f);
     EXPECT_GT(r.rmsLeft(), 0.1f);
+    EXPECT_NEAR(r.rmsLeft(), r.rmsRight(), 0.01f) << "a 2D sound sits in the middle";
     EXPECT_NEAR(r.frequency(), 440.0f * pitch, 440.0f * pitch * 0.03f);
 }
 

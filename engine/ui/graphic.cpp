@@ -22,14 +22,14 @@ void UiDrawContext::quad(const ImageRef& image, Vec2 min, Vec2 max, Vec2 uvMin, 
 
 UiElement* Graphic::element() const { return object().getComponent<UiElement>(); }
 
-void Graphic::draw(const UiDrawContext& ctx) {
-    auto* outline = object().getComponent<Outline>();
+void Graphic::draw(const UiDrawContext& ctx, const Outline* outline) {
     if (!outline || !outline->enabled() || !ctx.list) {
         populate(ctx);
         return;
     }
     // Build the graphic aside, then lay the offset copies down first so they sit behind it.
-    ScreenDrawList scratch;
+    static ScreenDrawList scratch;  // one thread draws; kept to spare the allocations
+    scratch.clear();
     UiDrawContext local = ctx;
     local.list = &scratch;
     populate(local);
@@ -44,7 +44,7 @@ void Graphic::draw(const UiDrawContext& ctx) {
             if (flat) nv.color = flat->withAlpha(flat->a * v.color.a);
             out.vertices.push_back(nv);
         }
-        std::vector<uint32_t> idx;
+        static std::vector<uint32_t> idx;
         for (const auto& b : scratch.batches) {
             idx.assign(scratch.indices.begin() + b.firstIndex, scratch.indices.begin() + b.firstIndex + b.indexCount);
             for (auto& i : idx) i += base;
@@ -132,9 +132,8 @@ bool clipCell(Cell& c, float lo, float hi, bool xAxis) {
 }  // namespace
 
 void UiImage::populate(const UiDrawContext& ctx) {
-    auto* e = element();
-    if (!e || !ctx.list) return;
-    Rect r = e->rect();
+    if (!ctx.list) return;
+    Rect r = ctx.rect;
     Color c = color * tint();
     if (preserveAspect && sprite.image && sprite.image->width > 0 && sprite.image->height > 0 && r.width > 0 &&
         r.height > 0) {

@@ -6,16 +6,18 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/screen_draw.h"
+#include "engine/ui/ui_element.h"
 
 #include <string_view>
 
 namespace engine {
 
-class UiElement;
+class Outline;
 
 // Where a graphic's local rectangle lands on the screen, and what it is multiplied by.
 struct UiDrawContext {
     ScreenDrawList* list = nullptr;
+    Rect rect;            // the graphic's rectangle in its local units
     Vec2 origin;          // screen position of the local origin (the pivot)
     Vec2 axisX{1, 0};     // screen movement of one local unit along x
     Vec2 axisY{0, 1};
@@ -51,8 +53,8 @@ public:
 
     // Writes this graphic's triangles for its rectangle.
     virtual void populate(const UiDrawContext& ctx) = 0;
-    // populate plus the object's effects (Outline).
-    void draw(const UiDrawContext& ctx);
+    // populate plus the object's effects (its Outline, when given and enabled).
+    void draw(const UiDrawContext& ctx, const Outline* outline);
 
     // Set by the widget that drives this graphic (a button's press tint), multiplied over
     // `color` when drawn.

@@ -116,9 +116,7 @@ void Text::layout(const Key& key) {
 }
 
 void Text::populate(const UiDrawContext& ctx) {
-    auto* e = element();
-    if (!e) return;
-    Key key{text, fontSize, lineSpacing, e->rect(), pixelSizeFor(fontSize, ctx.pixelScale), bold, wrap, alignment};
+    Key key{text, fontSize, lineSpacing, ctx.rect, pixelSizeFor(fontSize, ctx.pixelScale), bold, wrap, alignment};
     if (!laidOut_ || !(key == key_)) layout(key);
     Color c = color * tint();
     for (const Placed& p : placed_) ctx.quad(p.page, p.min, p.max, p.uv0, p.uv1, c);

@@ -28,19 +28,32 @@ Rect UiElement::rect() const {
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-Vec2 UiElement::anchorReference() const {
-    const UiElement* parent = parentElement();
-    if (!parent) return {};
-    Rect pr = parent->rect();
+Vec2 UiElement::referenceIn(const Rect& pr) const {
     Vec2 a{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,
            anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
     return {pr.x + pr.width * a.x, pr.y + pr.height * a.y};
 }
 
+Vec2 UiElement::anchorReference() const {
+    const UiElement* parent = parentElement();
+    return parent ? referenceIn(parent->rect()) : Vec2{};
+}
+
 void UiElement::sync() const {
     if (drivesOwnTransform()) return;
+    syncWith(anchorReference());
+}
+
+Rect UiElement::layoutUnder(const Rect* pr) const {
+    if (drivesOwnTransform()) return {-pivot_.x * sizeDelta_.x, -pivot_.y * sizeDelta_.y, sizeDelta_.x, sizeDelta_.y};
+    syncWith(pr ? referenceIn(*pr) : Vec2{});
+    Vec2 s = sizeDelta_;
+    if (pr) s += Vec2{pr->width * (anchorMax_.x - anchorMin_.x), pr->height * (anchorMax_.y - anchorMin_.y)};
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+void UiElement::syncWith(Vec2 ref) const {
     SceneObject& o = object();
-    Vec2 ref = anchorReference();
     Vec3 lp = o.localPosition();
     Vec2 local{lp.x, lp.y};
     if (!synced_) {

@@ -73,6 +73,9 @@ public:
     // rectangle changed) or the anchored position from the local position (after the
     // transform was moved directly). Services call it; users never need to.
     void sync() const;
+    // sync() for a layout pass that already knows the parent's rectangle (null: no parent
+    // rectangle); returns this rectangle.
+    Rect layoutUnder(const Rect* parentRect) const;
 
 protected:
     // Root canvases place their own object; their rectangle is the screen's.
@@ -80,6 +83,8 @@ protected:
 
 private:
     Vec2 anchorReference() const;
+    Vec2 referenceIn(const Rect& parentRect) const;
+    void syncWith(Vec2 reference) const;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

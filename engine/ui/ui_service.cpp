@@ -32,8 +32,9 @@ SceneObject* handlerFor(SceneObject* hit) {
 }
 
 template <class Fn>
-void sendTo(SceneObject* o, Fn&& fn) {
+void sendTo(SceneObject* o, bool& layoutValid, Fn&& fn) {
     if (!o || o->isDestroyed()) return;
+    layoutValid = false;
     // Handlers may add or destroy components; walk a copy and skip the ones gone meanwhile.
     std::vector<std::pair<Component*, LifetimeToken>> list;
     for (const auto& c : o->components()) list.emplace_back(c.get(), c->lifetime());
@@ -49,30 +50,29 @@ struct VisitState {
     bool blocks = true;
 };
 
-struct Item {
-    Graphic* graphic;
-    VisitState state;
-};
-
-void visit(SceneObject& o, const Canvas& canvas, VisitState st, bool refresh, float dt, std::vector<Item>& out) {
+template <class ItemT>
+void visit(SceneObject& o, const Canvas& canvas, VisitState st, const Rect* parentRect, bool refresh, float dt,
+           std::vector<ItemT>& out) {
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
-    if (&o != &canvas.object()) {
-        // A nested canvas with its own sorting is drawn in its own turn.
-        if (auto* nested = o.getComponent<Canvas>(); nested && nested->overrideSorting && nested->enabled()) return;
-    }
     UiElement* element = nullptr;
     SafeArea* safe = nullptr;
-    std::vector<Graphic*> graphics;
-    std::vector<Selectable*> selectables;
+    const Outline* outline = nullptr;
+    Graphic* graphics[4];
+    int graphicCount = 0;
+    Selectable* selectables[4];
+    int selectableCount = 0;
+    // One pass over the components, cheapest and likeliest kinds first.
     for (const auto& up : o.components()) {
         Component* c = up.get();
         if (c->isDestroyed()) continue;
         if (auto* e = dynamic_cast<UiElement*>(c)) {
             if (!element) element = e;
         } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-            graphics.push_back(g);
+            if (graphicCount < 4) graphics[graphicCount++] = g;
         } else if (auto* s = dynamic_cast<Selectable*>(c)) {
-            selectables.push_back(s);
+            if (selectableCount < 4) selectables[selectableCount++] = s;
+        } else if (auto* ol = dynamic_cast<Outline*>(c)) {
+            if (ol->enabled()) outline = ol;
         } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
             if (cg->enabled()) {
                 st.alpha *= mathf::clamp01(cg->alpha);
@@ -83,21 +83,53 @@ void visit(SceneObject& o, const Canvas& canvas, VisitState st, bool refresh, fl
             if (sa->enabled()) safe = sa;
         }
     }
+    if (element && &o != &canvas.object()) {
+        // A nested canvas with its own sorting is drawn in its own turn.
+        if (auto* nested = dynamic_cast<Canvas*>(element); nested && nested->overrideSorting && nested->enabled()) {
+            return;
+        }
+    }
     if (safe) safe->apply(canvas);
-    if (element) element->sync();
-    for (Selectable* s : selectables) {
-        s->setAllowedByGroups(st.interactable);
-        if (refresh) s->refreshVisual(dt);
+    Rect rect;
+    if (element) rect = element->layoutUnder(parentRect);
+    for (int i = 0; i < selectableCount; ++i) {
+        selectables[i]->setAllowedByGroups(st.interactable);
+        if (refresh) selectables[i]->refreshVisual(dt);
     }
-    for (Graphic* g : graphics) {
-        if (g->isActiveAndEnabled()) out.push_back({g, st});
+    if (element) {
+        bool placed = false;
+        Vec3 origin, ax, ay;
+        for (int i = 0; i < graphicCount; ++i) {
+            Graphic* g = graphics[i];
+            if (!g->isActiveAndEnabled()) continue;
+            if (!placed) {
+                origin = o.transformPoint({0, 0, 0});
+                ax = o.transformVector({1, 0, 0});
+                ay = o.transformVector({0, 1, 0});
+                placed = true;
+            }
+            ItemT item;
+            item.graphic = g;
+            item.outline = outline;
+            item.rect = rect;
+            item.origin = {origin.x, origin.y};
+            item.axisX = {ax.x, ax.y};
+            item.axisY = {ay.x, ay.y};
+            item.alpha = st.alpha;
+            item.blocks = st.blocks;
+            out.push_back(item);
+        }
     }
-    for (SceneObject* child : o.children()) visit(*child, canvas, st, refresh, dt, out);
+    for (SceneObject* child : o.children()) {
+        visit(*child, canvas, st, element ? &rect : nullptr, refresh, dt, out);
+    }
 }
 
-void collect(Canvas& canvas, const Display& display, bool refresh, float dt, std::vector<Item>& out) {
+template <class ItemT>
+void collect(Canvas& canvas, const Display& display, bool refresh, float dt, std::vector<ItemT>& out) {
     canvas.fitToScreen(display.width, display.height);
-    // A separately sorted nested canvas still fades and locks with the groups above it.
+    // A separately sorted nested canvas still fades and locks with the groups above it, and
+    // sits in its parent's rectangle.
     VisitState st;
     for (SceneObject* p = canvas.object().parent(); p; p = p->parent()) {
         for (auto* g : p->getComponents<CanvasGroup>()) {
@@ -107,7 +139,20 @@ void collect(Canvas& canvas, const Display& display, bool refresh, float dt, std
             st.blocks = st.blocks && g->blocksRaycasts;
         }
     }
-    visit(canvas.object(), canvas, st, refresh, dt, out);
+    Rect parentRect;
+    const UiElement* parent = canvas.isRootCanvas() ? nullptr : canvas.parentElement();
+    if (parent) parentRect = parent->rect();
+    visit(canvas.object(), canvas, st, parent ? &parentRect : nullptr, refresh, dt, out);
+}
+
+// Whether a screen point lies in an item's rectangle (solving for its local coordinates).
+template <class ItemT>
+bool contains(const ItemT& it, Vec2 p) {
+    float det = it.axisX.x * it.axisY.y - it.axisX.y * it.axisY.x;
+    if (std::fabs(det) < 1e-12f) return false;
+    Vec2 d = p - it.origin;
+    Vec2 local{(d.x * it.axisY.y - d.y * it.axisY.x) / det, (it.axisX.x * d.y - it.axisX.y * d.x) / det};
+    return it.rect.contains(local);
 }
 
 }  // namespace
@@ -138,13 +183,20 @@ std::vector<Canvas*> UiService::drawnCanvases() const {
     return roots;
 }
 
-void UiService::updateLayout() {
-    if (!world_) return;
-    std::vector<Item> items;
-    for (Canvas* c : drawnCanvases()) {
-        items.clear();
-        collect(*c, world_->display(), false, 0, items);
+const std::vector<UiService::CanvasItems>& UiService::collectAll(bool refreshVisuals, float dt) {
+    auto canvases = drawnCanvases();
+    collected_.resize(canvases.size());
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        collected_[i].canvas = canvases[i];
+        collected_[i].items.clear();
+        collect(*canvases[i], world_->display(), refreshVisuals, dt, collected_[i].items);
     }
+    collectedValid_ = true;
+    return collected_;
+}
+
+void UiService::updateLayout() {
+    if (world_) collectAll(false, 0);
 }
 
 // ---------------------------------------------------------------- frame
@@ -153,41 +205,38 @@ void UiService::beginFrame(World& world) {
     world_ = &world;
     updateLayout();
     auto* input = world.service<InputService>();
-    if (!input) return;
-    // Copied: a handler may inject more input for the next frame.
-    std::vector<PointerInput> events = input->pointerEvents();
-    for (const auto& e : events) handle(e);
+    // Hit tests reuse the layout pass until a handler runs, only inside this pass.
+    inEventPass_ = true;
+    if (input) {
+        // Copied: a handler may inject more input for the next frame.
+        std::vector<PointerInput> events = input->pointerEvents();
+        for (const auto& e : events) handle(e);
+    }
     updateHover();
+    inEventPass_ = false;
+    collectedValid_ = false;
 }
 
 void UiService::render(World& world) {
     world_ = &world;
-    float dt = world.time().unscaledDeltaTime;
-    std::vector<Item> items;
-    for (Canvas* canvas : drawnCanvases()) {
-        items.clear();
-        collect(*canvas, world.display(), true, dt, items);
-        ScreenDrawList& list = canvas->drawList();
+    for (const CanvasItems& ci : collectAll(true, world.time().unscaledDeltaTime)) {
+        ScreenDrawList& list = ci.canvas->drawList();
         list.clear();
-        list.order = canvas->sortOrder;
-        for (const Item& it : items) {
-            UiElement* e = it.graphic->element();
-            if (!e) continue;
-            const SceneObject& o = it.graphic->object();
+        list.order = ci.canvas->sortOrder;
+        for (const Item& it : ci.items) {
             UiDrawContext ctx;
             ctx.list = &list;
-            Vec3 origin = o.transformPoint({0, 0, 0});
-            Vec3 ax = o.transformVector({1, 0, 0});
-            Vec3 ay = o.transformVector({0, 1, 0});
-            ctx.origin = {origin.x, origin.y};
-            ctx.axisX = {ax.x, ax.y};
-            ctx.axisY = {ay.x, ay.y};
-            ctx.pixelScale = std::sqrt(std::fabs(ctx.axisX.x * ctx.axisY.y - ctx.axisX.y * ctx.axisY.x));
-            ctx.multiply = Color{1, 1, 1, it.state.alpha};
-            it.graphic->draw(ctx);
+            ctx.rect = it.rect;
+            ctx.origin = it.origin;
+            ctx.axisX = it.axisX;
+            ctx.axisY = it.axisY;
+            ctx.pixelScale = std::sqrt(std::fabs(it.axisX.x * it.axisY.y - it.axisX.y * it.axisY.x));
+            ctx.multiply = Color{1, 1, 1, it.alpha};
+            it.graphic->draw(ctx, it.outline);
         }
         if (!list.indices.empty()) world.overlays().submit(&list);
     }
+    collectedValid_ = false;
 }
 
 void UiService::sceneUnloaded(World&) {
@@ -210,15 +259,11 @@ bool UiService::isPointerPressingUi(int pointerId) const {
 
 UiService::Hit UiService::hitTest(Vec2 screen) {
     if (!world_) return {};
-    auto roots = drawnCanvases();
-    std::vector<Item> items;
-    for (auto rit = roots.rbegin(); rit != roots.rend(); ++rit) {
-        items.clear();
-        collect(**rit, world_->display(), false, 0, items);
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
-            if (!it->graphic->raycastTarget || !it->state.blocks) continue;
-            UiElement* e = it->graphic->element();
-            if (e && e->containsScreenPoint(screen)) return {it->graphic, *rit};
+    const auto& all = inEventPass_ && collectedValid_ ? collected_ : collectAll(false, 0);
+    for (auto cit = all.rbegin(); cit != all.rend(); ++cit) {
+        for (auto it = cit->items.rbegin(); it != cit->items.rend(); ++it) {
+            if (!it->graphic->raycastTarget || !it->blocks) continue;
+            if (contains(*it, screen)) return {it->graphic, cit->canvas};
         }
     }
     return {};
@@ -266,7 +311,7 @@ void UiService::handle(const PointerInput& in) {
             setSelected(focusable && focusable->isInteractable() ? target : nullptr);
             PointerEvent ev = makeEvent(p, {}, hit);
             pointers_[in.id] = p;
-            sendTo(target, [&](Component& c) { c.onPointerDown(ev); });
+            sendTo(target, collectedValid_, [&](Component& c) { c.onPointerDown(ev); });
             if (auto it = pointers_.find(in.id); it != pointers_.end()) it->second.useThreshold = ev.useDragThreshold;
             break;
         }
@@ -289,8 +334,8 @@ void UiService::handle(const PointerInput& in) {
             Pointer p = it->second;
             SceneObject* hit = raycast(in.position);
             PointerEvent ev = makeEvent(p, delta, hit);
-            if (begin) sendTo(target, [&](Component& c) { c.onBeginDrag(ev); });
-            sendTo(target, [&](Component& c) { c.onDrag(ev); });
+            if (begin) sendTo(target, collectedValid_, [&](Component& c) { c.onBeginDrag(ev); });
+            sendTo(target, collectedValid_, [&](Component& c) { c.onDrag(ev); });
             break;
         }
         case PointerPhase::Up:
@@ -305,15 +350,15 @@ void UiService::handle(const PointerInput& in) {
             SceneObject* hit = raycast(in.position);
             PointerEvent ev = makeEvent(p, delta, hit);
             if (!target) return;
-            sendTo(target, [&](Component& c) { c.onPointerUp(ev); });
+            sendTo(target, collectedValid_, [&](Component& c) { c.onPointerUp(ev); });
             if (in.phase == PointerPhase::Up && handlerFor(hit) == target) {
                 LastClick& last = lastClicks_[in.id];
                 last.time = world_ ? world_->time().unscaledTime : 0;
                 last.position = in.position;
                 last.count = p.clickCount;
-                sendTo(target, [&](Component& c) { c.onPointerClick(ev); });
+                sendTo(target, collectedValid_, [&](Component& c) { c.onPointerClick(ev); });
             }
-            if (p.dragging) sendTo(target, [&](Component& c) { c.onEndDrag(ev); });
+            if (p.dragging) sendTo(target, collectedValid_, [&](Component& c) { c.onEndDrag(ev); });
             break;
         }
     }

@@ -14,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/service.h"
+#include "engine/ui/ui_element.h"
 
 #include <map>
 #include <vector>
@@ -23,6 +24,7 @@ namespace engine {
 class Canvas;
 class Component;
 class Graphic;
+class Outline;
 class SceneObject;
 class World;
 struct PointerInput;
@@ -79,11 +81,29 @@ private:
         Graphic* graphic = nullptr;
         Canvas* canvas = nullptr;
     };
+    // One graphic of a layout pass, placed on the screen.
+    struct Item {
+        Graphic* graphic = nullptr;
+        const Outline* outline = nullptr;
+        Rect rect;
+        Vec2 origin, axisX, axisY;
+        float alpha = 1;
+        bool blocks = true;
+    };
+    struct CanvasItems {
+        Canvas* canvas = nullptr;
+        std::vector<Item> items;
+    };
 
+    // Lays out every drawn canvas and lists its graphics in drawing order.
+    const std::vector<CanvasItems>& collectAll(bool refreshVisuals, float dt);
     Hit hitTest(Vec2 screen);
     void handle(const PointerInput& input);
     void updateHover();
-    void layoutCanvas(Canvas& canvas, bool draw, float dt);
+    // Valid until a handler runs (it may change anything) or the frame moves on.
+    std::vector<CanvasItems> collected_;
+    bool collectedValid_ = false;
+    bool inEventPass_ = false;
 
     World* world_ = nullptr;
     std::vector<Canvas*> canvases_;

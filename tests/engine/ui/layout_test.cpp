@@ -140,3 +140,30 @@ TEST_F(LayoutTest, CanvasWithoutServiceWarns) {
     bare.step(0.016f);
     EXPECT_TRUE(Log::contains("no UiService", LogLevel::Warning));
 }
+
+// What an on-screen stick does with a press: the screen point becomes a world point on the
+// stick's plane, the stick moves there, and its anchored position reads in canvas units.
+TEST_F(LayoutTest, ScreenPointsLandOnTheRectangleInCanvasUnits) {
+    setScreen(1280, 720);
+    Canvas& c = canvas();
+    UiElement& zone = ui::createElement(c.object(), "Zone", {600, 600});
+    ui::place(zone, {0, 0}, {0, 0});
+    UiElement& stick = ui::createElement(zone.object(), "Stick", {120, 120});
+    ui::place(stick, {0.5f, 0.5f}, {0, 0});
+    frame();
+    float s = c.scaleFactor();  // 2/3
+    Vec3 w;
+    ASSERT_TRUE(stick.screenPointToWorldPoint({300, 250}, nullptr, w));
+    stick.object().setPosition(w);
+    Vec2 rest{300 * s, 300 * s};  // the zone's centre on the screen
+    EXPECT_NEAR(stick.anchoredPosition().x, (300 - rest.x) / s, 1e-3f);
+    EXPECT_NEAR(stick.anchoredPosition().y, (250 - rest.y) / s, 1e-3f);
+    Vec2 local;
+    ASSERT_TRUE(zone.screenPointToLocalPoint({rest.x + 30, rest.y}, nullptr, local));
+    // Local points count from the pivot, here the zone's bottom-left corner.
+    EXPECT_NEAR(local.x, 300 + 30 / s, 1e-3f);
+    EXPECT_NEAR(local.y, 300, 1e-3f);
+    // A rectangle squashed to nothing has no local points.
+    zone.object().setLocalScale({0, 1, 1});
+    EXPECT_FALSE(zone.screenPointToLocalPoint({10, 10}, nullptr, local));
+}

@@ -33,7 +33,8 @@ struct Hud {
         }
         for (int i = 0; i < 40; ++i) {
             Button& b = ui::createButton(root, "Button" + std::to_string(i), "Action " + std::to_string(i), {220, 70});
-            ui::place(*b.object().getComponent<UiElement>(), {1, 0}, {-30.0f - 230.0f * (i % 8), 30.0f + 80.0f * (i / 8)});
+            ui::place(*b.object().getComponent<UiElement>(), {1, 0},
+                      {-30.0f - 230.0f * (i % 8), 30.0f + 80.0f * (i / 8)});
         }
         for (int i = 0; i < 30; ++i) {
             Text& t = ui::createText(root, "Counter" + std::to_string(i), "0", {200, 40}, 28);

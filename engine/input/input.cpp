@@ -391,10 +391,10 @@ void InputService::beginFrame(World& world) {
                         m.heldKey(KeyCode::LeftArrow) || m.heldKey(KeyCode::A), dt);
     m.updateDigitalAxis(m.vertical, m.verticalSettings, m.heldKey(KeyCode::UpArrow) || m.heldKey(KeyCode::W),
                         m.heldKey(KeyCode::DownArrow) || m.heldKey(KeyCode::S), dt);
-    m.lookX = applyDeadZone(m.padAxes[static_cast<size_t>(GamepadAxis::RightX)], gamepadDeadZone) *
-              gamepadLookSpeed * dt;
-    m.lookY = applyDeadZone(m.padAxes[static_cast<size_t>(GamepadAxis::RightY)], gamepadDeadZone) *
-              gamepadLookSpeed * dt;
+    m.lookX =
+        applyDeadZone(m.padAxes[static_cast<size_t>(GamepadAxis::RightX)], gamepadDeadZone) * gamepadLookSpeed * dt;
+    m.lookY =
+        applyDeadZone(m.padAxes[static_cast<size_t>(GamepadAxis::RightY)], gamepadDeadZone) * gamepadLookSpeed * dt;
 }
 
 // ---------------------------------------------------------------- feeding
@@ -614,13 +614,17 @@ bool InputService::getKeyUp(KeyCode key) const {
 bool InputService::anyKey() const {
     return std::any_of(impl_->held.begin() + 1, impl_->held.end(), [](uint8_t h) { return h != 0; });
 }
-bool InputService::anyKeyDown() const { return std::any_of(impl_->down.begin() + 1, impl_->down.end(), [](bool d) { return d; }); }
+bool InputService::anyKeyDown() const {
+    return std::any_of(impl_->down.begin() + 1, impl_->down.end(), [](bool d) { return d; });
+}
 
 bool InputService::getMouseButton(int button) const { return button >= 0 && button <= 2 && getKey(mouseKey(button)); }
 bool InputService::getMouseButtonDown(int button) const {
     return button >= 0 && button <= 2 && getKeyDown(mouseKey(button));
 }
-bool InputService::getMouseButtonUp(int button) const { return button >= 0 && button <= 2 && getKeyUp(mouseKey(button)); }
+bool InputService::getMouseButtonUp(int button) const {
+    return button >= 0 && button <= 2 && getKeyUp(mouseKey(button));
+}
 Vec2 InputService::mousePosition() const { return impl_->mousePosition; }
 Vec2 InputService::mouseDelta() const { return impl_->mouseDelta; }
 float InputService::mouseScrollDelta() const { return impl_->scroll; }

@@ -45,10 +45,12 @@ struct Touch {
 };
 
 // Positions on a standard pad: South is the bottom face button (A on most pads).
+// clang-format off
 enum class GamepadButton {
     South, East, West, North, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
     DpadUp, DpadDown, DpadLeft, DpadRight, Count
 };
+// clang-format on
 // Sticks read -1..1 with y up; triggers 0..1.
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
@@ -124,8 +126,8 @@ public:
     float getAxisRaw(std::string_view name) const;
     // Settings of "Horizontal" or "Vertical"; null for other names.
     AxisSettings* axisSettings(std::string_view name);
-    float mouseAxisScale = 0.1f;    // "Mouse X"/"Mouse Y" per pixel of movement
-    float scrollAxisScale = 0.1f;   // "Mouse ScrollWheel" per notch
+    float mouseAxisScale = 0.1f;     // "Mouse X"/"Mouse Y" per pixel of movement
+    float scrollAxisScale = 0.1f;    // "Mouse ScrollWheel" per notch
     float gamepadLookSpeed = 25.0f;  // "Mouse X"/"Mouse Y" per second at full right stick
     float gamepadDeadZone = 0.2f;
 

@@ -7,6 +7,7 @@ namespace engine {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, kKeyCodeCount> kNames = {
     "None",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
@@ -23,6 +24,7 @@ constexpr std::array<std::string_view, kKeyCodeCount> kNames = {
     "Pause", "Print", "Menu",
     "Mouse0", "Mouse1", "Mouse2",
 };
+// clang-format on
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

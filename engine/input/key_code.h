@@ -8,6 +8,7 @@
 
 namespace engine {
 
+// clang-format off
 enum class KeyCode : uint16_t {
     None = 0,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -24,6 +25,7 @@ enum class KeyCode : uint16_t {
     Mouse0, Mouse1, Mouse2,
     Count
 };
+// clang-format on
 
 inline constexpr int kKeyCodeCount = static_cast<int>(KeyCode::Count);
 

@@ -123,7 +123,8 @@ Glyph Font::glyph(uint32_t codepoint, int px) {
                 int iy = y + (h - 1 - row);
                 for (int col = 0; col < w; ++col) {
                     size_t o = (static_cast<size_t>(iy) * kPageSize + static_cast<size_t>(x + col)) * 4;
-                    img.rgba[o + 3] = bitmap[static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)];
+                    img.rgba[o + 3] =
+                        bitmap[static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)];
                 }
             }
             img.version++;

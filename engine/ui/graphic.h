@@ -17,9 +17,9 @@ class Outline;
 // Where a graphic's local rectangle lands on the screen, and what it is multiplied by.
 struct UiDrawContext {
     ScreenDrawList* list = nullptr;
-    Rect rect;            // the graphic's rectangle in its local units
-    Vec2 origin;          // screen position of the local origin (the pivot)
-    Vec2 axisX{1, 0};     // screen movement of one local unit along x
+    Rect rect;         // the graphic's rectangle in its local units
+    Vec2 origin;       // screen position of the local origin (the pivot)
+    Vec2 axisX{1, 0};  // screen movement of one local unit along x
     Vec2 axisY{0, 1};
     float pixelScale = 1;  // screen pixels per local unit
     Color multiply = Color::white();
@@ -73,7 +73,16 @@ private:
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 // Horizontal: Left/Right. Vertical: Bottom/Top. Radial: where the sweep starts.
-enum class FillOrigin { Left = 0, Bottom = 0, Right = 1, Top = 2, RadialBottom = 0, RadialRight = 1, RadialTop = 2, RadialLeft = 3 };
+enum class FillOrigin {
+    Left = 0,
+    Bottom = 0,
+    Right = 1,
+    Top = 2,
+    RadialBottom = 0,
+    RadialRight = 1,
+    RadialTop = 2,
+    RadialLeft = 3
+};
 
 class UiImage : public Graphic {
 public:

@@ -253,7 +253,7 @@ void Dropdown::refreshShownValue() {
     Text* caption = captionText.get();
     if (!caption) return;
     caption->text = value_ >= 0 && value_ < static_cast<int>(options_.size()) ? options_[static_cast<size_t>(value_)]
-                                                                               : std::string();
+                                                                              : std::string();
 }
 
 void Dropdown::onPointerClick(const PointerEvent&) {

@@ -126,7 +126,7 @@ class Dropdown : public Selectable {
 public:
     Ref<Text> captionText;  // shows the chosen option
     UiEvent<int> onValueChanged;
-    float itemHeight = 56;   // list rows, canvas units
+    float itemHeight = 56;  // list rows, canvas units
     float listFontSize = 28;
 
     const std::vector<std::string>& options() const { return options_; }

@@ -27,7 +27,7 @@ struct Skin {
     Sprite disc;          // handles, stick, round buttons
     Sprite ring;          // stick base
     Sprite checkmark;
-    Sprite caret;         // a small downward triangle
+    Sprite caret;  // a small downward triangle
     float fontSize = 30;
 };
 

@@ -125,8 +125,8 @@ void Text::populate(const UiDrawContext& ctx) {
 Vec2 Text::preferredSize() {
     float scale = std::fabs(object().lossyScale().y);
     if (!(scale > 1e-6f)) scale = 1;
-    Key key{text, fontSize, lineSpacing, Rect{0, 0, 1e9f, 1e9f}, pixelSizeFor(fontSize, scale), bold, false,
-            TextAnchor::UpperLeft};
+    // Unbounded and unwrapped: the text's natural size.
+    Key key{text, fontSize, lineSpacing, Rect{0, 0, 1e9f, 1e9f}, pixelSizeFor(fontSize, scale), bold, false};
     Key saved = key_;
     bool had = laidOut_;
     layout(key);

@@ -11,11 +11,13 @@
 
 namespace engine {
 
+// clang-format off
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,
     MiddleLeft, MiddleCenter, MiddleRight,
     LowerLeft, LowerCenter, LowerRight
 };
+// clang-format on
 
 class Text : public Graphic {
 public:

@@ -325,8 +325,7 @@ void UiService::handle(const PointerInput& in) {
             if (!target) return;
             bool begin = false;
             if (!it->second.dragging &&
-                (!it->second.useThreshold ||
-                 Vec2::distance(in.position, it->second.pressPosition) >= dragThreshold)) {
+                (!it->second.useThreshold || Vec2::distance(in.position, it->second.pressPosition) >= dragThreshold)) {
                 it->second.dragging = true;
                 begin = true;
             }

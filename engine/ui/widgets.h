@@ -36,8 +36,7 @@ Text& createText(SceneObject& parent, std::string name, std::string text, Vec2 s
 // A rounded button with a bold "Label" child.
 Button& createButton(SceneObject& parent, std::string name, std::string label, Vec2 size = {320, 84});
 // A check box ("Background" with a "Checkmark") and a "Label" beside it; the whole row is pressable.
-Toggle& createToggle(SceneObject& parent, std::string name, std::string label, Vec2 size = {360, 56},
-                     bool on = true);
+Toggle& createToggle(SceneObject& parent, std::string name, std::string label, Vec2 size = {360, 56}, bool on = true);
 // A track, a "Fill" up to the value and a round "Handle".
 Slider& createSlider(SceneObject& parent, std::string name, Vec2 size = {420, 44}, float min = 0, float max = 1,
                      float value = 0);

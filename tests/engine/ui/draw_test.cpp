@@ -167,7 +167,7 @@ TEST_F(DrawTest, HierarchyOrderGroupsAndOutlines) {
 
 TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(decodeUtf8("Aж€😀"), (std::vector<uint32_t>{'A', 0x436, 0x20ac, 0x1f600}));
-    EXPECT_EQ(decodeUtf8("a\xff" "b"), (std::vector<uint32_t>{'a', 0xfffd, 'b'}));
+    EXPECT_EQ(decodeUtf8(std::string{'a', '\xff', 'b'}), (std::vector<uint32_t>{'a', 0xfffd, 'b'}));
     EXPECT_EQ(decodeUtf8("\xc0\xaf"), (std::vector<uint32_t>{0xfffd, 0xfffd}));  // overlong
     EXPECT_EQ(decodeUtf8("\xe2\x82"), (std::vector<uint32_t>{0xfffd, 0xfffd}));  // cut short
 }

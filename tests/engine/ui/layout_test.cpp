@@ -58,8 +58,7 @@ TEST_F(LayoutTest, AnchoredLayoutFollowsTheScreen) {
         EXPECT_NEAR(c.scaleFactor(), s, 1e-4f);
         expectBox(screenBox(topLeft), {20 * s, h - 120 * s}, {220 * s, h - 20 * s}, "top left");
         expectBox(screenBox(bottomRight), {w - 310 * s, 10 * s}, {w - 10 * s, 90 * s}, "bottom right");
-        expectBox(screenBox(centre), {w / 2 - 150 * s, h / 2 - 100 * s}, {w / 2 + 250 * s, h / 2 + 100 * s},
-                  "centre");
+        expectBox(screenBox(centre), {w / 2 - 150 * s, h / 2 - 100 * s}, {w / 2 + 250 * s, h / 2 + 100 * s}, "centre");
         expectBox(screenBox(band), {40 * s, 0}, {w - 40 * s, h * 0.25f}, "band");
         expectBox(screenBox(inner), {w - 100 * s, h * 0.25f - 60 * s}, {w - 40 * s, h * 0.25f}, "inner");
         world.destroyImmediate(root);

@@ -324,8 +324,10 @@ void UiService::handle(const PointerInput& in) {
             SceneObject* target = it->second.press.get();
             if (!target) return;
             bool begin = false;
+            // Dense phone screens need a longer move for the same distance under the finger.
+            float threshold = dragThreshold * std::max(1.0f, world_ ? world_->display().dpi / 160.0f : 1.0f);
             if (!it->second.dragging &&
-                (!it->second.useThreshold || Vec2::distance(in.position, it->second.pressPosition) >= dragThreshold)) {
+                (!it->second.useThreshold || Vec2::distance(in.position, it->second.pressPosition) >= threshold)) {
                 it->second.dragging = true;
                 begin = true;
             }

@@ -44,7 +44,8 @@ public:
     void clearSelected() { setSelected(nullptr); }
 
     // ---- Pointers
-    float dragThreshold = 10;      // pixels a press moves before it becomes a drag
+    // Pixels a press moves before it becomes a drag (scaled up on screens above 160 dpi).
+    float dragThreshold = 10;
     float doubleClickTime = 0.3f;  // seconds (real time) for clickCount 2
     // The object of the topmost graphic that catches pointers at that screen point, or null.
     SceneObject* raycast(Vec2 screen);

@@ -179,7 +179,7 @@ void World::destroy(SceneObject& object, float delay) {
         return;
     }
     object.destroyQueued_ = true;
-    destroyObjects_.push_back(&object);
+    destroyObjects_.push_back(object.ref());
 }
 
 void World::destroy(Component& component, float delay) {
@@ -189,7 +189,7 @@ void World::destroy(Component& component, float delay) {
         return;
     }
     component.destroyQueued_ = true;
-    destroyComponents_.push_back(&component);
+    destroyComponents_.emplace_back(&component);
 }
 
 void World::destroyImmediate(SceneObject& object) {
@@ -212,7 +212,7 @@ void World::processDelayedDestroys() {
 
 void World::destroyQueued() {
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Ref<Component>> comps(destroyComponents_.begin(), destroyComponents_.end());
+        std::vector<Ref<Component>> comps = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& r : comps) {
             if (Component* c = r.get()) {
@@ -223,8 +223,7 @@ void World::destroyQueued() {
                            list.end());
             }
         }
-        std::vector<Ref<SceneObject>> objs;
-        for (auto* o : destroyObjects_) objs.push_back(o->ref());
+        std::vector<Ref<SceneObject>> objs = std::move(destroyObjects_);
         destroyObjects_.clear();
         for (auto& r : objs) {
             if (SceneObject* o = r.get()) destroyObjectNow(*o);
@@ -299,11 +298,13 @@ void World::unloadSceneObjects(bool keepSurvivors) {
     for (auto& r : roots) {
         if (auto* o = r.get()) destroyObjectNow(*o);
     }
-    destroyObjects_.erase(std::remove_if(destroyObjects_.begin(), destroyObjects_.end(),
-                                         [](SceneObject* o) { return !o->lifetime_->alive; }),
-                          destroyObjects_.end());
-    // Survivors may still have been queued; the queue holds only live objects now.
-    destroyComponents_.clear();
+    // What the unload freed drops out of the queues; survivors queued for destruction stay queued.
+    destroyObjects_.erase(
+        std::remove_if(destroyObjects_.begin(), destroyObjects_.end(), [](const Ref<SceneObject>& o) { return !o; }),
+        destroyObjects_.end());
+    destroyComponents_.erase(
+        std::remove_if(destroyComponents_.begin(), destroyComponents_.end(), [](const Ref<Component>& c) { return !c; }),
+        destroyComponents_.end());
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const DelayedDestroy& d) { return !d.object && !d.component; }),
                            delayedDestroys_.end());

@@ -147,8 +147,9 @@ private:
     std::vector<Component*> hookLists_[int(Hook::Count)];
     bool hookListsDirty_[int(Hook::Count)] = {};
     size_t hookNulls_[int(Hook::Count)] = {};
-    std::vector<SceneObject*> destroyObjects_;
-    std::vector<Component*> destroyComponents_;
+    // Refs, because a queued object may be freed by another path (its parent going, an unload).
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
     std::vector<DelayedDestroy> delayedDestroys_;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;

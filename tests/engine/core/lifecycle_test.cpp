@@ -216,3 +216,34 @@ TEST_F(Lifecycle, FindInstanceSearchesLoadedScenes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component that takes another root object with it when it goes.
+struct Taker : Component {
+    Ref<SceneObject> other;
+    void onDestroy() override {
+        if (auto* o = other.get()) world().destroy(*o);
+    }
+};
+
+TEST(Teardown, DestroyAskedForDuringUnloadIsSafe) {
+    HeadlessRunner runner;
+    World& world = runner.world();
+    world.scenes().registerScene("A", [](World& w) {
+        auto& first = w.createObject("first");
+        auto& second = w.createObject("second");
+        first.addComponent<Taker>().other = second.ref();
+        second.addComponent<Taker>().other = first.ref();
+    });
+    world.scenes().registerScene("B", [](World& w) { w.createObject("b"); });
+    world.scenes().loadSceneNow("A");
+    world.step(0.02f);
+    world.scenes().loadSceneNow("B");
+    world.step(0.02f);
+    EXPECT_NE(world.find("b"), nullptr);
+    // The world's own teardown goes through the same path.
+    world.scenes().loadSceneNow("A");
+}
+
+}  // namespace

@@ -42,8 +42,6 @@ struct Particle {
 
 class ParticleEffect : public Component {
 public:
-    static constexpr int kExecutionOrder = 0;
-
     // What one cycle of the effect does.
     float duration = 1;  // seconds of one cycle
     bool looping = true;

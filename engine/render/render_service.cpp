@@ -109,6 +109,18 @@ void RenderService::drawScreenPicture(const ImageRef& image, Vec2 center, Vec2 s
     drawScreenPicture(ScreenPicture{image, center, size, rotationDegrees, color});
 }
 
+void RenderService::drawScreenPictureTopLeft(const ImageRef& image, Vec4 rect, float clockwiseDegrees, Vec2 pivot,
+                                             Color color) {
+    // Flip to bottom-left pixels; a clockwise turn there is a negative (counter-clockwise) angle.
+    float h = static_cast<float>(displayHeight_);
+    Vec2 center{rect.x + rect.z * 0.5f, h - (rect.y + rect.w * 0.5f)};
+    Vec2 p{pivot.x, h - pivot.y};
+    float a = -clockwiseDegrees * kDegToRad;
+    Vec2 d = center - p;
+    Vec2 turned{d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a)};
+    drawScreenPicture(ScreenPicture{image, p + turned, {rect.z, rect.w}, -clockwiseDegrees, color});
+}
+
 void RenderService::addCamera(Camera& c) { addOnce(cameras_, c); }
 void RenderService::removeCamera(Camera& c) { removeItem(cameras_, c); }
 void RenderService::addRenderer(MeshRenderer& r) {
@@ -139,6 +151,7 @@ Light* RenderService::sun() const {
 void RenderService::beginFrame(World& world) {
     pictures_.clear();
     if (window_) window_->updateDisplay(world.display());
+    displayHeight_ = world.display().height;
 }
 
 void RenderService::afterUpdate(World& world) {

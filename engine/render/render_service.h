@@ -8,6 +8,7 @@
 #include "engine/core/screen_draw.h"
 #include "engine/core/service.h"
 #include "engine/render/material.h"
+#include "engine/render/matrix.h"
 
 #include <filesystem>
 #include <memory>
@@ -123,6 +124,10 @@ public:
     void drawScreenPicture(const ScreenPicture& picture);
     void drawScreenPicture(const ImageRef& image, Vec2 center, Vec2 size, float rotationDegrees,
                            Color color = Color::white());
+    // The same in the user-interface convention: `rect` (x, y, width, height) with the origin at
+    // the top-left and y down, turned `clockwiseDegrees` on screen about `pivot` (same coordinates).
+    void drawScreenPictureTopLeft(const ImageRef& image, Vec4 rect, float clockwiseDegrees, Vec2 pivot,
+                                  Color color = Color::white());
 
     // The last drawn frame (rows bottom-up, like engine::Image); empty when headless.
     Image captureFrame() const;
@@ -188,6 +193,7 @@ private:
     int appliedQuality_ = 2;
     MaterialRef defaultMaterial_;
     std::vector<ScreenPicture> pictures_;
+    int displayHeight_ = 720;
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<SpriteRenderer*> sprites_;

@@ -24,7 +24,7 @@ namespace engine::detail {
 namespace {
 
 constexpr int kMaxPointLights = 8;
-constexpr float kStaticCellSize = 64.0f;
+constexpr float kStaticCellSize = 128.0f;
 constexpr int kInstanceFloats = 28;  // model 16, colour 4, emission + receives-shadow 4, uv scale/offset 4
 
 struct MeshVertex {
@@ -135,7 +135,6 @@ struct MeshEntry {
 struct StaticChunk {
     MaterialRef material;
     LayerMask layerBit = 1;
-    bool castShadows = true;
     bool receiveShadows = true;
     Bounds bounds;
     std::vector<MeshVertex> vertices;
@@ -233,6 +232,7 @@ struct GlRenderer::State {
     std::unordered_map<const Image*, TextureEntry> textures;
     std::unordered_map<const Mesh*, MeshEntry> meshes;
     std::vector<StaticChunk> chunks;
+    std::vector<StaticChunk> shadowChunks;
     std::vector<StaticRecord> staticRecords;
     ImageRef whiteImage = textures::white();
     ImageRef dotImage = textures::icon(textures::Icon::SoftDot, 64);
@@ -427,74 +427,17 @@ struct GlRenderer::State {
 
     // ------------------------------------------------------------ static batching
 
-    void rebuildStatic(RenderService& service) {
-        for (auto& c : chunks) {
+    static void deleteChunks(std::vector<StaticChunk>& list) {
+        for (auto& c : list) {
             glDeleteVertexArrays(1, &c.vao);
             glDeleteBuffers(1, &c.vbo);
             glDeleteBuffers(1, &c.ibo);
         }
-        chunks.clear();
-        struct Key {
-            const Material* material;
-            int layer, cx, cz;
-            bool cast, receive;
-            bool operator<(const Key& o) const {
-                return std::tie(material, layer, cx, cz, cast, receive) <
-                       std::tie(o.material, o.layer, o.cx, o.cz, o.cast, o.receive);
-            }
-        };
-        std::map<Key, size_t> index;
-        for (const StaticRecord& rec : staticRecords) {
-            MeshRenderer* r = rec.renderer;
-            const MeshRef& m = r->mesh;
-            if (!m || m->positions.empty()) continue;
-            SceneObject& o = r->object();
-            Mat4 model = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
-            Mat4 normalMatrix = model.inverse().transposed();
-            bool mirrored = model.determinant3x3() < 0;
-            Vec3 c = o.position();
-            int cx = static_cast<int>(std::floor(c.x / kStaticCellSize));
-            int cz = static_cast<int>(std::floor(c.z / kStaticCellSize));
-            const auto& mats = r->sharedMaterials();
-            for (int s = 0; s < m->submeshCount(); ++s) {
-                MaterialRef mat = mats.empty() ? service.defaultMaterial()
-                                               : mats[static_cast<size_t>(std::min<int>(s, static_cast<int>(mats.size()) - 1))];
-                if (!mat) mat = service.defaultMaterial();
-                if (mat->transparent()) continue;  // drawn sorted with the dynamic ones
-                Key k{mat.get(), o.layer(), cx, cz, r->castShadows, r->receiveShadows};
-                auto [it, fresh] = index.try_emplace(k, chunks.size());
-                if (fresh) {
-                    chunks.emplace_back();
-                    chunks.back().material = mat;
-                    chunks.back().layerBit = Layers::bit(o.layer());
-                    chunks.back().castShadows = r->castShadows;
-                    chunks.back().receiveShadows = r->receiveShadows;
-                }
-                StaticChunk& ch = chunks[it->second];
-                SubMesh sm = m->submesh(s);
-                // Only the vertices this submesh uses, remapped.
-                std::unordered_map<uint32_t, uint32_t> remap;
-                for (uint32_t i = sm.firstIndex; i < sm.firstIndex + sm.indexCount && i < m->indices.size(); ++i) {
-                    uint32_t src = m->indices[i];
-                    if (src >= m->positions.size()) src = 0;
-                    auto [vit, added] = remap.try_emplace(src, static_cast<uint32_t>(ch.vertices.size()));
-                    if (added) {
-                        Vec3 p = model.transformPoint(m->positions[src]);
-                        Vec3 n = normalMatrix.transformDirection(src < m->normals.size() ? m->normals[src] : Vec3::up()).normalized();
-                        Vec2 uv = src < m->uvs.size() ? m->uvs[src] : Vec2{};
-                        ch.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
-                        if (ch.vertices.size() == 1) ch.bounds.min = ch.bounds.max = p;
-                        ch.bounds.encapsulate(p);
-                    }
-                    ch.indices.push_back(vit->second);
-                }
-                if (mirrored) {
-                    size_t start = ch.indices.size() - (sm.indexCount / 3) * 3;
-                    for (size_t i = start; i + 2 < ch.indices.size(); i += 3) std::swap(ch.indices[i + 1], ch.indices[i + 2]);
-                }
-            }
-        }
-        for (auto& ch : chunks) {
+        list.clear();
+    }
+
+    void uploadChunks(std::vector<StaticChunk>& list) {
+        for (auto& ch : list) {
             glGenVertexArrays(1, &ch.vao);
             glGenBuffers(1, &ch.vbo);
             glGenBuffers(1, &ch.ibo);
@@ -506,11 +449,83 @@ struct GlRenderer::State {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ch.indices.size() * sizeof(uint32_t)), ch.indices.data(), GL_STATIC_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             ch.indexCount = static_cast<GLsizei>(ch.indices.size());
-            ch.vertices.clear();
-            ch.vertices.shrink_to_fit();
-            ch.indices.clear();
-            ch.indices.shrink_to_fit();
+            ch.vertices = {};
+            ch.indices = {};
         }
+    }
+
+    // Appends one submesh of `m` under `model` to the chunk, with only the vertices it uses.
+    static void appendSubmesh(StaticChunk& ch, const Mesh& m, SubMesh sm, const Mat4& model, const Mat4& normalMatrix,
+                              bool mirrored) {
+        std::unordered_map<uint32_t, uint32_t> remap;
+        size_t start = ch.indices.size();
+        for (uint32_t i = sm.firstIndex; i < sm.firstIndex + sm.indexCount && i < m.indices.size(); ++i) {
+            uint32_t src = m.indices[i];
+            if (src >= m.positions.size()) src = 0;
+            auto [vit, added] = remap.try_emplace(src, static_cast<uint32_t>(ch.vertices.size()));
+            if (added) {
+                Vec3 p = model.transformPoint(m.positions[src]);
+                Vec3 n = normalMatrix.transformDirection(src < m.normals.size() ? m.normals[src] : Vec3::up()).normalized();
+                Vec2 uv = src < m.uvs.size() ? m.uvs[src] : Vec2{};
+                ch.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+                if (ch.vertices.size() == 1) ch.bounds.min = ch.bounds.max = p;
+                ch.bounds.encapsulate(p);
+            }
+            ch.indices.push_back(vit->second);
+        }
+        // A mirroring scale turns the winding inside out.
+        if (mirrored) {
+            for (size_t i = start; i + 2 < ch.indices.size(); i += 3) std::swap(ch.indices[i + 1], ch.indices[i + 2]);
+        }
+    }
+
+    // Static renderers become a few big meshes: per material and cell for the colour pass, and
+    // per cell only for the shadow pass, where materials do not matter.
+    void rebuildStatic(RenderService& service) {
+        deleteChunks(chunks);
+        deleteChunks(shadowChunks);
+        struct Key {
+            const Material* material;
+            int layer, cx, cz;
+            bool receive;
+            bool operator<(const Key& o) const {
+                return std::tie(material, layer, cx, cz, receive) < std::tie(o.material, o.layer, o.cx, o.cz, o.receive);
+            }
+        };
+        std::map<Key, size_t> index;
+        std::map<std::pair<int, int>, size_t> shadowIndex;
+        for (const StaticRecord& rec : staticRecords) {
+            MeshRenderer* r = rec.renderer;
+            const MeshRef& m = r->mesh;
+            if (!m || m->positions.empty()) continue;
+            SceneObject& o = r->object();
+            Mat4 model = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
+            Mat4 normalMatrix = model.inverse().transposed();
+            bool mirrored = model.determinant3x3() < 0;
+            Vec3 c = o.position();
+            int cx = static_cast<int>(std::floor(c.x / kStaticCellSize));
+            int cz = static_cast<int>(std::floor(c.z / kStaticCellSize));
+            for (int s = 0; s < m->submeshCount(); ++s) {
+                MaterialRef mat = materialFor(service, *r, s);
+                if (mat->transparent()) continue;  // drawn sorted with the dynamic ones
+                Key k{mat.get(), o.layer(), cx, cz, r->receiveShadows};
+                auto [it, fresh] = index.try_emplace(k, chunks.size());
+                if (fresh) {
+                    chunks.emplace_back();
+                    chunks.back().material = mat;
+                    chunks.back().layerBit = Layers::bit(o.layer());
+                    chunks.back().receiveShadows = r->receiveShadows;
+                }
+                appendSubmesh(chunks[it->second], *m, m->submesh(s), model, normalMatrix, mirrored);
+                if (r->castShadows) {
+                    auto [sit, sfresh] = shadowIndex.try_emplace({cx, cz}, shadowChunks.size());
+                    if (sfresh) shadowChunks.emplace_back();
+                    appendSubmesh(shadowChunks[sit->second], *m, m->submesh(s), model, normalMatrix, mirrored);
+                }
+            }
+        }
+        uploadChunks(chunks);
+        uploadChunks(shadowChunks);
     }
 
     void updateStatic(RenderService& service) {
@@ -612,8 +627,8 @@ struct GlRenderer::State {
         glUniformMatrix4fv(shadowLightVP, 1, GL_FALSE, lightVP.m);
 
         static const float identity[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        for (auto& ch : chunks) {
-            if (!ch.castShadows || ch.indexCount == 0) continue;
+        for (auto& ch : shadowChunks) {
+            if (ch.indexCount == 0) continue;
             if (!fr.sphereVisible(ch.bounds.center(), ch.bounds.extents().length())) continue;
             glBindVertexArray(ch.vao);
             setConstantInstance(identity);
@@ -1168,11 +1183,8 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &e.vbo);
         glDeleteBuffers(1, &e.ibo);
     }
-    for (auto& c : s.chunks) {
-        glDeleteVertexArrays(1, &c.vao);
-        glDeleteBuffers(1, &c.vbo);
-        glDeleteBuffers(1, &c.ibo);
-    }
+    State::deleteChunks(s.chunks);
+    State::deleteChunks(s.shadowChunks);
     GLuint vaos[3] = {s.emptyVao, s.effectVao, s.screenVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[5] = {s.instanceVbo, s.effectVbo, s.effectIbo, s.screenVbo, s.screenIbo};

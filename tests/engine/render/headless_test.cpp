@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
+#include "engine/render/frame_loop.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_service.h"
@@ -451,6 +452,19 @@ TEST(RenderTextures, GeneratedPicturesAreDeterministicAndTile) {
     auto arrow = textures::icon(textures::Icon::Arrow, 32);
     EXPECT_GT(arrow->pixel(28, 16).a, 0.9f) << "points right";
     EXPECT_LT(arrow->pixel(2, 30).a, 0.1f) << "transparent around the shape";
+}
+
+TEST_F(RenderHeadless, FrameLoopRunsHeadlessOnFixedSteps) {
+    world.time().targetFrameRate = 50;
+    EXPECT_EQ(runFrameLoop(world, nullptr, {.frames = 5}), 0);
+    EXPECT_EQ(world.time().frameCount, 5);
+    EXPECT_NEAR(world.time().time, 0.1, 1e-5);
+    Log::clearHistory();
+    EXPECT_EQ(runFrameLoop(world, nullptr, {.frames = 1, .screenshotOnExit = "never.png"}), 1)
+        << "no picture without a window: a failing exit code";
+    world.quit();
+    EXPECT_EQ(runFrameLoop(world, nullptr, {.frames = 10}), 0);
+    EXPECT_EQ(world.time().frameCount, 6) << "a quit request ends the loop";
 }
 
 }  // namespace

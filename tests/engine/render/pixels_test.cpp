@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/effects.h"
+#include "engine/render/frame_loop.h"
 #include "engine/render/light.h"
 #include "engine/render/textures.h"
 #include "render_fixture.h"
@@ -468,6 +469,51 @@ TEST_F(RenderPixels, BatchingKeepsManyObjectsToFewDrawCalls) {
     EXPECT_EQ(s.instances, 100);
     EXPECT_LE(s.instancedBatches, 1);
     EXPECT_GT(s.staticBatches, 0);
+}
+
+TEST_F(RenderPixels, TopLeftPictureTurnsClockwiseAboutItsPivot) {
+    makeCamera({});
+    // An arrow-sized bar right of the pivot (GUI coordinates: y down), turned 90 degrees
+    // clockwise: on screen it now hangs below the pivot.
+    const Vec2 pivot{80, 40};  // 40 from the top = 80 from the bottom
+    struct Probe : Component {
+        Vec2 pivot;
+        float degrees = 0;
+        void update() override {
+            world().service<RenderService>()->drawScreenPictureTopLeft(nullptr, {pivot.x, pivot.y - 5, 30, 10},
+                                                                        degrees, pivot, Color::red());
+        }
+    };
+    auto& probe = world().createObject("Probe").addComponent<Probe>();
+    probe.pivot = pivot;
+    world().flushCreated();
+    frame();
+    EXPECT_TRUE(isRed(pixel(100, 80))) << "unturned: right of the pivot";
+    probe.degrees = 90;
+    frame();
+    EXPECT_TRUE(isBlack(pixel(100, 80)));
+    EXPECT_TRUE(isRed(pixel(80, 60))) << "turned clockwise: below the pivot on screen";
+}
+
+TEST_F(RenderPixels, DisplayFollowsTheWindow) {
+    world().display() = Display{};
+    frame();
+    EXPECT_TRUE(world().display().hasWindow);
+    EXPECT_EQ(world().display().width, kWidth);
+    EXPECT_EQ(world().display().height, kHeight);
+    EXPECT_EQ(world().time().renderedFrameCount, 1);
+    EXPECT_EQ(render().stats().framesDrawn, 1);
+}
+
+TEST_F(RenderPixels, FrameLoopRunsFramesAndWritesTheExitScreenshot) {
+    makeCamera({}).backgroundColor = Color::green();
+    auto path = std::filesystem::temp_directory_path() / ("kr_loop_" + std::to_string(::getpid()) + ".png");
+    int events = 0;
+    int code = runFrameLoop(world(), window_, {.frames = 3, .screenshotOnExit = path, .onEvent = [&](const SDL_Event&) { ++events; }});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(world().time().frameCount, 3);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
 }
 
 }  // namespace

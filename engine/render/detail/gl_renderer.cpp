@@ -158,6 +158,7 @@ struct DynamicItem {
     Vec3 center;
     float radius;
     LayerMask layerBit;
+    bool mirrored;  // negative scale: the winding is inside out
 };
 
 struct GroupKey {
@@ -166,9 +167,10 @@ struct GroupKey {
     const Image* texture;
     bool unlit;
     bool doubleSided;
+    bool mirrored;
     bool operator<(const GroupKey& o) const {
-        return std::tie(mesh, submesh, texture, unlit, doubleSided) <
-               std::tie(o.mesh, o.submesh, o.texture, o.unlit, o.doubleSided);
+        return std::tie(mesh, submesh, texture, unlit, doubleSided, mirrored) <
+               std::tie(o.mesh, o.submesh, o.texture, o.unlit, o.doubleSided, o.mirrored);
     }
 };
 
@@ -562,6 +564,7 @@ struct GlRenderer::State {
             float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
             d.radius = b.extents().length() * maxScale;
             d.layerBit = Layers::bit(o.layer());
+            d.mirrored = d.model.determinant3x3() < 0;
             dynamicItems.push_back(d);
         }
     }
@@ -933,7 +936,7 @@ struct GlRenderer::State {
                     continue;
                 }
                 if (rnd.isStatic) continue;
-                GroupKey k{me, s, m->mainTexture().get(), m->unlit, m->doubleSided};
+                GroupKey k{me, s, m->mainTexture().get(), m->unlit, m->doubleSided, d.mirrored};
                 auto [it, fresh] = groups.try_emplace(k);
                 Group& g = it->second;
                 if (fresh) {
@@ -963,8 +966,10 @@ struct GlRenderer::State {
             glBindTexture(GL_TEXTURE_2D, texture(g.texture));
             glUniform1i(lit.unlit, k.unlit ? 1 : 0);
             if (k.doubleSided) glDisable(GL_CULL_FACE);
+            if (k.mirrored) glFrontFace(GL_CCW);
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT,
                                     reinterpret_cast<void*>(g.firstIndex * sizeof(uint32_t)), count);
+            if (k.mirrored) glFrontFace(GL_CW);
             if (k.doubleSided) glEnable(GL_CULL_FACE);
             countDraw(stats.sceneDrawCalls, g.indexCount, count);
             ++stats.instancedBatches;
@@ -1006,8 +1011,10 @@ struct GlRenderer::State {
                 glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
                 glUniform1i(lit.unlit, m.unlit ? 1 : 0);
                 if (m.doubleSided) glDisable(GL_CULL_FACE);
+                if (t.item->mirrored) glFrontFace(GL_CCW);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.submesh.indexCount), GL_UNSIGNED_INT,
                                reinterpret_cast<void*>(t.submesh.firstIndex * sizeof(uint32_t)));
+                if (t.item->mirrored) glFrontFace(GL_CW);
                 if (m.doubleSided) glEnable(GL_CULL_FACE);
                 countDraw(stats.sceneDrawCalls, static_cast<GLsizei>(t.submesh.indexCount), 1);
             } else {

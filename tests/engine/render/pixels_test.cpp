@@ -77,6 +77,29 @@ TEST_F(RenderPixels, RedBoxLandsWhereTheCameraProjectsIt) {
     }
 }
 
+TEST_F(RenderPixels, MirroredObjectsStillShowTheirFrontFaces) {
+    auto& cam = makeCamera({});
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        bool isStatic;
+    };
+    for (Case c : {Case{"dynamic", {-1, 1, 1}, false}, Case{"static", {1, -1, 1}, true}}) {
+        SCOPED_TRACE(c.name);
+        // A single face towards the camera: if mirroring culled it, nothing would show.
+        auto& box = makeBox({0, 0, 5}, unlit(Color::red()));
+        box.mesh = meshes::quad();
+        box.object().setLocalScale(c.scale);
+        box.isStatic = c.isStatic;
+        box.setEnabled(false);
+        box.setEnabled(true);
+        frame();
+        Vec3 p = cam.worldToScreenPoint({0, 0, 5});
+        EXPECT_TRUE(isRed(pixel(p.x, p.y)));
+        world().destroyImmediate(box.object());
+    }
+}
+
 TEST_F(RenderPixels, BoxBehindTheCameraIsNotDrawn) {
     makeCamera({});
     makeBox({0, 0, -5}, unlit(Color::red()));

@@ -1,0 +1,1331 @@
+#include "engine/render/detail/gl_renderer.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/detail/shaders.h"
+#include "engine/render/effects.h"
+#include "engine/render/light.h"
+#include "engine/render/matrix.h"
+#include "engine/render/render_service.h"
+#include "engine/render/renderers.h"
+#include "engine/render/textures.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace engine::detail {
+
+namespace {
+
+constexpr int kMaxPointLights = 8;
+constexpr float kStaticCellSize = 128.0f;
+constexpr int kInstanceFloats = 28;  // model 16, colour 4, emission + receives-shadow 4, uv scale/offset 4
+
+struct MeshVertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+};
+
+struct EffectVertex {
+    float pos[3];
+    float color[4];
+    float uv[2];
+};
+
+struct ScreenVertexGpu {
+    float pos[2];
+    float uv[2];
+    float color[4];
+};
+
+GLuint compile(GLenum type, const char* src, const char* label) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::error("Renderer: shader '{}' failed to compile: {}", label, log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* label) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, label);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, label);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::error("Renderer: program '{}' failed to link: {}", label, log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void putColor(float* out, Color c) {
+    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+}
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+struct Frustum {
+    Plane planes[6];
+    static Frustum from(const Mat4& m) {
+        Frustum f;
+        auto row = [&](int r) { return Vec4(m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)); };
+        Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        Vec4 ps[6] = {{r3.x + r0.x, r3.y + r0.y, r3.z + r0.z, r3.w + r0.w}, {r3.x - r0.x, r3.y - r0.y, r3.z - r0.z, r3.w - r0.w},
+                      {r3.x + r1.x, r3.y + r1.y, r3.z + r1.z, r3.w + r1.w}, {r3.x - r1.x, r3.y - r1.y, r3.z - r1.z, r3.w - r1.w},
+                      {r3.x + r2.x, r3.y + r2.y, r3.z + r2.z, r3.w + r2.w}, {r3.x - r2.x, r3.y - r2.y, r3.z - r2.z, r3.w - r2.w}};
+        for (int i = 0; i < 6; ++i) {
+            float l = ps[i].xyz().length();
+            if (l < 1e-12f) l = 1;
+            f.planes[i] = {ps[i].xyz() / l, ps[i].w / l};
+        }
+        return f;
+    }
+    bool sphereVisible(Vec3 c, float r) const {
+        for (const auto& p : planes) {
+            if (Vec3::dot(p.n, c) + p.d < -r) return false;
+        }
+        return true;
+    }
+};
+
+struct TextureEntry {
+    std::weak_ptr<const Image> image;
+    GLuint tex = 0;
+    uint64_t version = 0;
+};
+
+struct MeshEntry {
+    std::weak_ptr<Mesh> mesh;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+};
+
+struct StaticChunk {
+    MaterialRef material;
+    LayerMask layerBit = 1;
+    bool receiveShadows = true;
+    Bounds bounds;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct StaticRecord {
+    MeshRenderer* renderer;
+    uint64_t pose;
+    uint64_t content;
+    uint64_t meshVersion;
+    bool operator==(const StaticRecord&) const = default;
+};
+
+// One renderer's pose this frame, shared by every camera and the shadow pass.
+struct DynamicItem {
+    MeshRenderer* renderer;
+    Mat4 model;
+    Vec3 center;
+    float radius;
+    LayerMask layerBit;
+    bool mirrored;  // negative scale: the winding is inside out
+};
+
+struct GroupKey {
+    MeshEntry* mesh;
+    int submesh;
+    const Image* texture;
+    bool unlit;
+    bool doubleSided;
+    bool mirrored;
+    bool operator<(const GroupKey& o) const {
+        return std::tie(mesh, submesh, texture, unlit, doubleSided, mirrored) <
+               std::tie(o.mesh, o.submesh, o.texture, o.unlit, o.doubleSided, o.mirrored);
+    }
+};
+
+struct Group {
+    GroupKey key;
+    ImageRef texture;
+    GLuint firstIndex;
+    GLsizei indexCount;
+    std::vector<float> instances;
+};
+
+// Something drawn in the transparent pass, far to near.
+struct TransparentItem {
+    float distance;
+    int order;
+    enum Kind { MeshPart, Effect } kind;
+    // MeshPart
+    const DynamicItem* item = nullptr;
+    MaterialRef material;
+    MeshEntry* mesh = nullptr;
+    SubMesh submesh;
+    // Effect: a range of the frame's effect vertices
+    ImageRef texture;
+    BlendMode blend = BlendMode::Transparent;
+    GLuint firstIndex = 0;
+    GLsizei indexCount = 0;
+};
+
+struct LitUniforms {
+    GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, sunDir, sunColor, ambient, pointCount,
+        pointPos, pointColor, cameraPos, unlit, additive, fogMode, fogColor, fogParams;
+};
+
+}  // namespace
+
+struct GlRenderer::State {
+    bool ok = false;
+    GLuint litProgram = 0, shadowProgram = 0, effectProgram = 0, skyProgram = 0, screenProgram = 0;
+    LitUniforms lit{};
+    GLint shadowLightVP = -1;
+    GLint effViewProj = -1, effTex = -1, effCameraPos = -1, effAdditive = -1, effFogMode = -1, effFogColor = -1,
+          effFogParams = -1;
+    GLint skyInvVP = -1, skyTint = -1, skyHorizon = -1, skyGround = -1, skyToSun = -1, skySunColor = -1,
+          skySunSize = -1, skyExposure = -1, skyRotation = -1;
+    GLint scrScreen = -1, scrTex = -1;
+
+    GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    GLuint effectVao = 0, effectVbo = 0, effectIbo = 0;
+    GLuint screenVao = 0, screenVbo = 0, screenIbo = 0;
+
+    // Frame target (what is presented and captured) and the scaled scene target.
+    GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+    int frameW = 0, frameH = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    bool framePresent = false;
+
+    std::unordered_map<const Image*, TextureEntry> textures;
+    std::unordered_map<const Mesh*, MeshEntry> meshes;
+    std::vector<StaticChunk> chunks;
+    std::vector<StaticChunk> shadowChunks;
+    std::vector<StaticRecord> staticRecords;
+    ImageRef whiteImage = textures::white();
+    ImageRef dotImage = textures::icon(textures::Icon::SoftDot, 64);
+    RenderStats stats;
+    int64_t frames = 0;
+    bool loggedGlError = false;
+
+    // Per frame
+    std::vector<DynamicItem> dynamicItems;
+    std::vector<EffectVertex> effectVertices;
+    std::vector<uint32_t> effectIndices;
+    Mat4 shadowMatrix;
+    int shadowMode = 0;
+
+    // ------------------------------------------------------------ resources
+
+    GLuint texture(const ImageRef& img) {
+        const Image* key = img ? img.get() : whiteImage.get();
+        if (!img) return texture(whiteImage);
+        auto& e = textures[key];
+        bool stale = e.image.expired() || e.image.lock().get() != key;
+        if (e.tex && !stale && e.version == img->version) return e.tex;
+        if (!e.tex) glGenTextures(1, &e.tex);
+        e.image = img;
+        e.version = img->version;
+        glBindTexture(GL_TEXTURE_2D, e.tex);
+        bool valid = img->width > 0 && img->height > 0 &&
+                     img->rgba.size() >= static_cast<size_t>(img->width) * static_cast<size_t>(img->height) * 4;
+        if (!valid) {
+            Log::warning("Renderer: picture '{}' has no valid pixels; drawn white", img->name);
+            const uint8_t white[4] = {255, 255, 255, 255};
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        } else {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         img->rgba.data());
+        }
+        bool mips = valid && img->repeat && img->linearFilter;
+        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        GLint mag = img->linearFilter ? GL_LINEAR : GL_NEAREST;
+        GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        GLint wrap = img->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        return e.tex;
+    }
+
+    void setupMeshVao(GLuint vao, GLuint vbo, GLuint ibo) {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        for (GLuint a = 3; a < 10; ++a) glVertexAttribDivisor(a, 1);
+        glBindVertexArray(0);
+    }
+
+    MeshEntry* mesh(const MeshRef& m) {
+        if (!m) return nullptr;
+        auto& e = meshes[m.get()];
+        bool stale = e.mesh.expired() || e.mesh.lock().get() != m.get();
+        if (e.vao && !stale && e.version == m->version()) return &e;
+        if (!e.vao) {
+            glGenVertexArrays(1, &e.vao);
+            glGenBuffers(1, &e.vbo);
+            glGenBuffers(1, &e.ibo);
+            setupMeshVao(e.vao, e.vbo, e.ibo);
+        }
+        e.mesh = m;
+        e.version = m->version();
+        std::vector<MeshVertex> verts(m->positions.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+            Vec3 p = m->positions[i];
+            Vec3 n = i < m->normals.size() ? m->normals[i] : Vec3::up();
+            Vec2 uv = i < m->uvs.size() ? m->uvs[i] : Vec2{};
+            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+        }
+        // Indices past the vertex array would read outside the buffer on the GPU.
+        std::vector<uint32_t> idx;
+        idx.reserve(m->indices.size());
+        for (uint32_t i : m->indices) idx.push_back(i < verts.size() ? i : 0);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return &e;
+    }
+
+    static void makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h) {
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::error("Renderer: render target {}x{} is incomplete", w, h);
+        }
+    }
+
+    void ensureShadowMap(int size) {
+        if (size == shadowSize) return;
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        shadowTex = shadowFbo = 0;
+        shadowSize = size;
+        if (size <= 0) return;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::warning("Renderer: shadow map {} unavailable; drawing without shadows", size);
+            glDeleteTextures(1, &shadowTex);
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowTex = shadowFbo = 0;
+        }
+    }
+
+    // ------------------------------------------------------------ drawing helpers
+
+    void countDraw(int& bucket, GLsizei indexCount, GLsizei instances) {
+        ++stats.drawCalls;
+        ++bucket;
+        stats.triangles += indexCount / 3 * instances;
+    }
+
+    // Instance attributes from the frame's instance buffer at `floatOffset`.
+    static void bindInstances(size_t floatOffset) {
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (GLuint a = 0; a < 7; ++a) {
+            glEnableVertexAttribArray(3 + a);
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((floatOffset + a * 4) * sizeof(float)));
+        }
+    }
+    // One object's attributes as constants (static chunks, sorted transparent parts).
+    static void setConstantInstance(const float* data) {
+        for (GLuint a = 0; a < 7; ++a) {
+            glDisableVertexAttribArray(3 + a);
+            glVertexAttrib4fv(3 + a, data + a * 4);
+        }
+    }
+
+    static void instanceData(float* out, const Mat4& model, const Material& m, bool receiveShadows) {
+        std::memcpy(out, model.m, sizeof model.m);
+        putColor(out + 16, m.color());
+        Color e = m.effectiveEmission();
+        out[20] = e.r, out[21] = e.g, out[22] = e.b, out[23] = receiveShadows ? 1.0f : 0.0f;
+        out[24] = m.textureScale().x, out[25] = m.textureScale().y;
+        out[26] = m.textureOffset().x, out[27] = m.textureOffset().y;
+    }
+
+    static void setBlend(BlendMode b) {
+        switch (b) {
+            case BlendMode::Opaque: glDisable(GL_BLEND); break;
+            case BlendMode::Transparent:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case BlendMode::Additive:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+        }
+    }
+
+    // ------------------------------------------------------------ static batching
+
+    static void deleteChunks(std::vector<StaticChunk>& list) {
+        for (auto& c : list) {
+            glDeleteVertexArrays(1, &c.vao);
+            glDeleteBuffers(1, &c.vbo);
+            glDeleteBuffers(1, &c.ibo);
+        }
+        list.clear();
+    }
+
+    void uploadChunks(std::vector<StaticChunk>& list) {
+        for (auto& ch : list) {
+            glGenVertexArrays(1, &ch.vao);
+            glGenBuffers(1, &ch.vbo);
+            glGenBuffers(1, &ch.ibo);
+            setupMeshVao(ch.vao, ch.vbo, ch.ibo);
+            glBindVertexArray(0);
+            glBindBuffer(GL_ARRAY_BUFFER, ch.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ch.vertices.size() * sizeof(MeshVertex)), ch.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ch.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ch.indices.size() * sizeof(uint32_t)), ch.indices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            ch.indexCount = static_cast<GLsizei>(ch.indices.size());
+            ch.vertices = {};
+            ch.indices = {};
+        }
+    }
+
+    // Appends one submesh of `m` under `model` to the chunk, with only the vertices it uses.
+    static void appendSubmesh(StaticChunk& ch, const Mesh& m, SubMesh sm, const Mat4& model, const Mat4& normalMatrix,
+                              bool mirrored) {
+        std::unordered_map<uint32_t, uint32_t> remap;
+        size_t start = ch.indices.size();
+        for (uint32_t i = sm.firstIndex; i < sm.firstIndex + sm.indexCount && i < m.indices.size(); ++i) {
+            uint32_t src = m.indices[i];
+            if (src >= m.positions.size()) src = 0;
+            auto [vit, added] = remap.try_emplace(src, static_cast<uint32_t>(ch.vertices.size()));
+            if (added) {
+                Vec3 p = model.transformPoint(m.positions[src]);
+                Vec3 n = normalMatrix.transformDirection(src < m.normals.size() ? m.normals[src] : Vec3::up()).normalized();
+                Vec2 uv = src < m.uvs.size() ? m.uvs[src] : Vec2{};
+                ch.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+                if (ch.vertices.size() == 1) ch.bounds.min = ch.bounds.max = p;
+                ch.bounds.encapsulate(p);
+            }
+            ch.indices.push_back(vit->second);
+        }
+        // A mirroring scale turns the winding inside out.
+        if (mirrored) {
+            for (size_t i = start; i + 2 < ch.indices.size(); i += 3) std::swap(ch.indices[i + 1], ch.indices[i + 2]);
+        }
+    }
+
+    // Static renderers become a few big meshes: per material and cell for the colour pass, and
+    // per cell only for the shadow pass, where materials do not matter.
+    void rebuildStatic(RenderService& service) {
+        deleteChunks(chunks);
+        deleteChunks(shadowChunks);
+        struct Key {
+            const Material* material;
+            int layer, cx, cz;
+            bool receive;
+            bool operator<(const Key& o) const {
+                return std::tie(material, layer, cx, cz, receive) < std::tie(o.material, o.layer, o.cx, o.cz, o.receive);
+            }
+        };
+        std::map<Key, size_t> index;
+        std::map<std::pair<int, int>, size_t> shadowIndex;
+        for (const StaticRecord& rec : staticRecords) {
+            MeshRenderer* r = rec.renderer;
+            const MeshRef& m = r->mesh;
+            if (!m || m->positions.empty()) continue;
+            SceneObject& o = r->object();
+            Mat4 model = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
+            Mat4 normalMatrix = model.inverse().transposed();
+            bool mirrored = model.determinant3x3() < 0;
+            Vec3 c = o.position();
+            int cx = static_cast<int>(std::floor(c.x / kStaticCellSize));
+            int cz = static_cast<int>(std::floor(c.z / kStaticCellSize));
+            for (int s = 0; s < m->submeshCount(); ++s) {
+                MaterialRef mat = materialFor(service, *r, s);
+                if (mat->transparent()) continue;  // drawn sorted with the dynamic ones
+                Key k{mat.get(), o.layer(), cx, cz, r->receiveShadows};
+                auto [it, fresh] = index.try_emplace(k, chunks.size());
+                if (fresh) {
+                    chunks.emplace_back();
+                    chunks.back().material = mat;
+                    chunks.back().layerBit = Layers::bit(o.layer());
+                    chunks.back().receiveShadows = r->receiveShadows;
+                }
+                appendSubmesh(chunks[it->second], *m, m->submesh(s), model, normalMatrix, mirrored);
+                if (r->castShadows) {
+                    auto [sit, sfresh] = shadowIndex.try_emplace({cx, cz}, shadowChunks.size());
+                    if (sfresh) shadowChunks.emplace_back();
+                    appendSubmesh(shadowChunks[sit->second], *m, m->submesh(s), model, normalMatrix, mirrored);
+                }
+            }
+        }
+        uploadChunks(chunks);
+        uploadChunks(shadowChunks);
+    }
+
+    void updateStatic(RenderService& service) {
+        std::vector<StaticRecord> now;
+        for (auto* r : service.renderers()) {
+            if (!r->isStatic || !r->isActiveAndEnabled()) continue;
+            now.push_back({r, r->object().poseVersion(), r->contentVersion(), r->mesh ? r->mesh->version() : 0});
+        }
+        bool dirty = service.consumeStaticDirty();
+        if (dirty || now != staticRecords) {
+            staticRecords = std::move(now);
+            rebuildStatic(service);
+        }
+    }
+
+    // ------------------------------------------------------------ frame
+
+    void gatherDynamic(RenderService& service) {
+        dynamicItems.clear();
+        for (auto* r : service.renderers()) {
+            if (!r->isActiveAndEnabled() || !r->mesh) continue;
+            bool anyTransparent = false;
+            if (r->isStatic) {
+                for (auto& m : r->sharedMaterials()) anyTransparent |= m && m->transparent();
+                if (!anyTransparent) continue;
+            }
+            SceneObject& o = r->object();
+            Vec3 s = o.lossyScale();
+            DynamicItem d;
+            d.renderer = r;
+            d.model = Mat4::trs(o.position(), o.rotation(), s);
+            const Bounds& b = r->mesh->bounds();
+            d.center = d.model.transformPoint(b.center());
+            float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+            d.radius = b.extents().length() * maxScale;
+            d.layerBit = Layers::bit(o.layer());
+            d.mirrored = d.model.determinant3x3() < 0;
+            dynamicItems.push_back(d);
+        }
+    }
+
+    MaterialRef materialFor(RenderService& service, MeshRenderer& r, int submesh) {
+        const auto& mats = r.sharedMaterials();
+        if (mats.empty()) return service.defaultMaterial();
+        const MaterialRef& m = mats[static_cast<size_t>(std::min<int>(submesh, static_cast<int>(mats.size()) - 1))];
+        return m ? m : service.defaultMaterial();
+    }
+
+    void renderShadows(RenderService& service, Light& sun, Camera* mainCam, const QualityLevel& q) {
+        shadowMode = 0;
+        if (!mainCam || q.shadowMapSize <= 0 || !sun.shadows || sun.intensity <= 0) return;
+        ensureShadowMap(q.shadowMapSize);
+        if (!shadowFbo) return;
+
+        // A sphere around the part of the main camera's view the shadows cover.
+        float dist = std::min(q.shadowDistance, mainCam->farClipPlane);
+        Vec3 corners[8];
+        int k = 0;
+        for (float z : {mainCam->nearClipPlane, dist}) {
+            for (float vy : {0.0f, 1.0f}) {
+                for (float vx : {0.0f, 1.0f}) corners[k++] = mainCam->viewportToWorldPoint({vx, vy, z});
+            }
+        }
+        Vec3 center{};
+        for (auto& c : corners) center += c;
+        center /= 8.0f;
+        float radius = 0;
+        for (auto& c : corners) radius = std::max(radius, Vec3::distance(c, center));
+        radius = std::max(radius, 1.0f);
+
+        Vec3 dir = sun.object().forward().normalized();
+        if (dir.lengthSquared() < 0.5f) dir = Vec3::down();
+        Quat rot = Quat::lookRotation(dir, std::fabs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+        // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
+        float texel = 2 * radius / static_cast<float>(shadowSize);
+        Vec3 lc = rot.inverse() * center;
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        center = rot * lc;
+        const float backoff = 150.0f;
+        Vec3 eye = center - dir * (radius + backoff);
+        Mat4 lightVP = Mat4::orthographic(radius, 1, 0.5f, 2 * radius + backoff) * Mat4::view(eye, rot);
+        Mat4 bias;
+        bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
+        bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
+        shadowMatrix = bias * lightVP;
+        Frustum fr = Frustum::from(lightVP);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(shadowProgram);
+        glUniformMatrix4fv(shadowLightVP, 1, GL_FALSE, lightVP.m);
+
+        static const float identity[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (auto& ch : shadowChunks) {
+            if (ch.indexCount == 0) continue;
+            if (!fr.sphereVisible(ch.bounds.center(), ch.bounds.extents().length())) continue;
+            glBindVertexArray(ch.vao);
+            setConstantInstance(identity);
+            glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
+            countDraw(stats.shadowDrawCalls, ch.indexCount, 1);
+        }
+        // Instanced casters grouped by mesh and submesh only: materials do not matter here.
+        std::map<std::pair<MeshEntry*, int>, std::vector<float>> groups;
+        for (auto& d : dynamicItems) {
+            if (d.renderer->isStatic || !d.renderer->castShadows || !fr.sphereVisible(d.center, d.radius)) continue;
+            MeshEntry* me = mesh(d.renderer->mesh);
+            if (!me) continue;
+            for (int s = 0; s < d.renderer->mesh->submeshCount(); ++s) {
+                if (materialFor(service, *d.renderer, s)->transparent()) continue;
+                auto& v = groups[{me, s}];
+                v.insert(v.end(), d.model.m, d.model.m + 16);
+                v.resize(v.size() + (kInstanceFloats - 16), 0.0f);
+            }
+        }
+        drawInstanceGroups(groups, service, stats.shadowDrawCalls);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        shadowMode = q.softShadows ? 2 : 1;
+    }
+
+    void drawInstanceGroups(std::map<std::pair<MeshEntry*, int>, std::vector<float>>& groups, RenderService&,
+                            int& bucket) {
+        std::vector<float> all;
+        for (auto& [k, v] : groups) all.insert(all.end(), v.begin(), v.end());
+        if (all.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(float)), all.data(), GL_STREAM_DRAW);
+        size_t offset = 0;
+        for (auto& [k, v] : groups) {
+            MeshEntry* me = k.first;
+            auto m = me->mesh.lock();
+            GLsizei count = static_cast<GLsizei>(v.size() / kInstanceFloats);
+            if (m) {
+                SubMesh sm = m->submesh(k.second);
+                glBindVertexArray(me->vao);
+                glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+                bindInstances(offset);
+                glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                                        reinterpret_cast<void*>(sm.firstIndex * sizeof(uint32_t)), count);
+                countDraw(bucket, static_cast<GLsizei>(sm.indexCount), count);
+            }
+            offset += v.size();
+        }
+    }
+
+    void setLitFrameUniforms(RenderService& service, const Camera& cam, const Mat4& viewProj, float additive) {
+        glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+        glUniform1i(lit.tex, 0);
+        glUniform1i(lit.shadowMap, 1);
+        glUniform1i(lit.shadowMode, shadowMode);
+        glUniform2f(lit.shadowTexel, shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f,
+                    shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+        Light* sun = service.sun();
+        Vec3 dir = sun ? sun->object().forward().normalized() : Vec3::down();
+        Color sc = sun ? sun->color * std::max(sun->intensity, 0.0f) : Color::black();
+        glUniform3f(lit.sunDir, dir.x, dir.y, dir.z);
+        glUniform3f(lit.sunColor, sc.r, sc.g, sc.b);
+        Color a = service.settings().ambient();
+        glUniform3f(lit.ambient, a.r, a.g, a.b);
+        // The lamps nearest the camera.
+        Vec3 eye = cam.object().position();
+        std::vector<std::pair<float, Light*>> lamps;
+        for (auto* l : service.lights()) {
+            if (l->type != LightType::Point || !l->isActiveAndEnabled() || l->intensity <= 0 || l->range <= 0) continue;
+            float d = Vec3::distance(l->object().position(), eye) - l->range;
+            lamps.push_back({d, l});
+        }
+        std::sort(lamps.begin(), lamps.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        int n = std::min<int>(static_cast<int>(lamps.size()), kMaxPointLights);
+        float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 3] = {};
+        for (int i = 0; i < n; ++i) {
+            Light* l = lamps[static_cast<size_t>(i)].second;
+            Vec3 p = l->object().position();
+            pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = l->range;
+            Color c = l->color * l->intensity;
+            col[i * 3] = c.r, col[i * 3 + 1] = c.g, col[i * 3 + 2] = c.b;
+        }
+        glUniform1i(lit.pointCount, n);
+        glUniform4fv(lit.pointPos, kMaxPointLights, pos);
+        glUniform3fv(lit.pointColor, kMaxPointLights, col);
+        glUniform3f(lit.cameraPos, eye.x, eye.y, eye.z);
+        glUniform1f(lit.additive, additive);
+        setFog(service.settings(), lit.fogMode, lit.fogColor, lit.fogParams);
+    }
+
+    static void setFog(const RenderSettings& s, GLint mode, GLint color, GLint params) {
+        int m = 0;
+        if (s.fog) m = s.fogMode == FogMode::Linear ? 1 : (s.fogMode == FogMode::Exponential ? 2 : 3);
+        glUniform1i(mode, m);
+        glUniform3f(color, s.fogColor.r, s.fogColor.g, s.fogColor.b);
+        glUniform3f(params, std::max(s.fogDensity, 0.0f), s.fogStartDistance, s.fogEndDistance);
+    }
+
+    void drawSky(RenderService& service, const Mat4& viewProj) {
+        const MaterialRef& sky = service.settings().skybox;
+        if (!sky) return;
+        glUseProgram(skyProgram);
+        Mat4 inv = viewProj.inverse();
+        glUniformMatrix4fv(skyInvVP, 1, GL_FALSE, inv.m);
+        auto col = [&](GLint loc, const char* name) {
+            Color c = sky->getColor(name);
+            glUniform3f(loc, c.r, c.g, c.b);
+        };
+        col(skyTint, "_SkyTint");
+        col(skyHorizon, "_HorizonColor");
+        col(skyGround, "_GroundColor");
+        Light* sun = service.sun();
+        Vec3 toSun = sun ? -sun->object().forward().normalized() : Vec3{0, 1, 0};
+        Color sc = sun ? sun->color * std::clamp(sun->intensity, 0.0f, 1.5f) : Color::black();
+        glUniform3f(skyToSun, toSun.x, toSun.y, toSun.z);
+        glUniform3f(skySunColor, sc.r, sc.g, sc.b);
+        glUniform1f(skySunSize, sky->getFloat("_SunSize", 0.04f));
+        glUniform1f(skyExposure, sky->getFloat("_Exposure", 1));
+        glUniform1f(skyRotation, sky->getFloat("_Rotation", 0) * kDegToRad);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        countDraw(stats.sceneDrawCalls, 3, 1);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+
+    // Quads facing the camera for one effect; appended to the frame's effect geometry.
+    void addQuad(Vec3 c, Vec3 right, Vec3 up, Color color, Vec2 uv0, Vec2 uv1) {
+        uint32_t base = static_cast<uint32_t>(effectVertices.size());
+        Vec3 p[4] = {c - right - up, c + right - up, c + right + up, c - right + up};
+        Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
+        for (int i = 0; i < 4; ++i) {
+            EffectVertex v{{p[i].x, p[i].y, p[i].z}, {color.r, color.g, color.b, color.a}, {uv[i].x, uv[i].y}};
+            effectVertices.push_back(v);
+        }
+        effectIndices.insert(effectIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+
+    void buildEffects(RenderService& service, const Camera& cam, LayerMask mask, std::vector<TransparentItem>& out) {
+        Vec3 eye = cam.object().position();
+        Vec3 fwd = cam.object().forward();
+        Vec3 camRight = cam.object().right(), camUp = cam.object().up();
+        auto begin = [&]() { return static_cast<GLuint>(effectIndices.size()); };
+        auto finish = [&](GLuint first, Vec3 where, ImageRef tex, BlendMode blend, int order) {
+            GLsizei count = static_cast<GLsizei>(effectIndices.size()) - static_cast<GLsizei>(first);
+            if (count <= 0) return;
+            TransparentItem t{Vec3::dot(where - eye, fwd), order, TransparentItem::Effect};
+            t.texture = std::move(tex);
+            t.blend = blend;
+            t.firstIndex = first;
+            t.indexCount = count;
+            out.push_back(std::move(t));
+        };
+        for (auto* s : service.sprites()) {
+            if (!s->isActiveAndEnabled() || !(mask & Layers::bit(s->object().layer()))) continue;
+            SceneObject& o = s->object();
+            Vec3 sc = o.lossyScale();
+            Vec3 r = s->billboard ? camRight * (s->size.x * 0.5f * sc.x) : o.right() * (s->size.x * 0.5f * sc.x);
+            Vec3 u = s->billboard ? camUp * (s->size.y * 0.5f * sc.y) : o.up() * (s->size.y * 0.5f * sc.y);
+            Vec2 uv0{s->flipX ? 1.0f : 0.0f, s->flipY ? 1.0f : 0.0f}, uv1{s->flipX ? 0.0f : 1.0f, s->flipY ? 0.0f : 1.0f};
+            GLuint first = begin();
+            addQuad(o.position(), r, u, s->color, uv0, uv1);
+            finish(first, o.position(), s->sprite, s->blend, s->sortingOrder);
+        }
+        for (auto* e : service.effects()) {
+            if (!e->isActiveAndEnabled() || e->particleCount() == 0 || !(mask & Layers::bit(e->object().layer()))) continue;
+            SceneObject& o = e->object();
+            bool local = e->space == SimulationSpace::Local;
+            Mat4 model = local ? Mat4::trs(o.position(), o.rotation(), o.lossyScale()) : Mat4::identity();
+            GLuint first = begin();
+            for (const Particle& p : e->particles()) {
+                float share = p.age / p.lifetime;
+                float size = p.size * mathf::lerpUnclamped(1.0f, e->endSize, share) * 0.5f;
+                Vec3 pos = local ? model.transformPoint(p.position) : p.position;
+                float a = p.rotation * kDegToRad;
+                Vec3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * size;
+                Vec3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * size;
+                addQuad(pos, r, u, e->colorAt(share), {0, 0}, {1, 1});
+            }
+            finish(first, o.position(), e->texture ? e->texture : dotImage, e->blend, 0);
+        }
+        for (auto* t : service.trails()) {
+            if (!t->isActiveAndEnabled() || !(mask & Layers::bit(t->object().layer()))) continue;
+            std::vector<TrailPoint> pts = t->points();
+            double now = t->world().time().time;
+            if (t->emitting && !pts.empty()) {
+                SceneObject& o = t->object();
+                if (Vec3::distance(pts.back().position, o.position()) > 1e-4f) pts.push_back({o.position(), o.right(), o.up(), now});
+            }
+            if (pts.size() < 2) continue;
+            GLuint first = begin();
+            float life = std::max(t->time, 1e-3f);
+            uint32_t base = static_cast<uint32_t>(effectVertices.size());
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const TrailPoint& p = pts[i];
+                float age = mathf::clamp01(static_cast<float>(now - p.time) / life);
+                float w = mathf::lerpUnclamped(t->startWidth, t->endWidth, age) * 0.5f;
+                Color c = Color::lerp(t->startColor, t->endColor, age);
+                Vec3 side;
+                if (t->alignment == TrailAlignment::Flat) {
+                    side = p.side;
+                } else {
+                    Vec3 along = (i + 1 < pts.size() ? pts[i + 1].position - p.position : p.position - pts[i - 1].position);
+                    side = Vec3::cross(along, p.position - eye).normalized();
+                }
+                Vec3 a = p.position - side * w, b = p.position + side * w;
+                float v = static_cast<float>(i) / static_cast<float>(pts.size() - 1);
+                effectVertices.push_back({{a.x, a.y, a.z}, {c.r, c.g, c.b, c.a}, {0, v}});
+                effectVertices.push_back({{b.x, b.y, b.z}, {c.r, c.g, c.b, c.a}, {1, v}});
+            }
+            for (uint32_t i = 0; i + 1 < pts.size(); ++i) {
+                uint32_t q = base + i * 2;
+                effectIndices.insert(effectIndices.end(), {q, q + 1, q + 3, q, q + 3, q + 2});
+            }
+            finish(first, t->object().position(), t->texture, t->blend, 0);
+        }
+    }
+
+    void renderCamera(RenderService& service, Camera& cam, int targetW, int targetH) {
+        ++stats.camerasDrawn;
+        const ViewportRect& r = cam.rect;
+        int x0 = mathf::roundToInt(mathf::clamp01(r.x) * static_cast<float>(targetW));
+        int y0 = mathf::roundToInt(mathf::clamp01(r.y) * static_cast<float>(targetH));
+        int x1 = mathf::roundToInt(mathf::clamp01(r.x + r.width) * static_cast<float>(targetW));
+        int y1 = mathf::roundToInt(mathf::clamp01(r.y + r.height) * static_cast<float>(targetH));
+        if (x1 <= x0 || y1 <= y0) return;
+        glViewport(x0, y0, x1 - x0, y1 - y0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glDepthMask(GL_TRUE);
+        Mat4 viewProj = cam.viewProjectionMatrix();
+        switch (cam.clearFlags) {
+            case CameraClear::Sky:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawSky(service, viewProj);
+                break;
+            case CameraClear::SolidColor:
+                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClear::Nothing: break;
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+
+        Frustum fr = Frustum::from(viewProj);
+        LayerMask mask = cam.cullingMask;
+        Vec3 eye = cam.object().position();
+        Vec3 fwd = cam.object().forward();
+
+        glUseProgram(litProgram);
+        setLitFrameUniforms(service, cam, viewProj, 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex : 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        // Opaque static chunks.
+        for (auto& ch : chunks) {
+            if (ch.indexCount == 0 || !(mask & ch.layerBit)) continue;
+            if (!fr.sphereVisible(ch.bounds.center(), ch.bounds.extents().length())) continue;
+            const Material& m = *ch.material;
+            float data[kInstanceFloats];
+            instanceData(data, Mat4::identity(), m, ch.receiveShadows);
+            glBindVertexArray(ch.vao);
+            setConstantInstance(data);
+            glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+            glUniform1i(lit.unlit, m.unlit ? 1 : 0);
+            if (m.doubleSided) glDisable(GL_CULL_FACE);
+            glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
+            if (m.doubleSided) glEnable(GL_CULL_FACE);
+            countDraw(stats.sceneDrawCalls, ch.indexCount, 1);
+            ++stats.staticBatches;
+        }
+
+        // Opaque dynamic renderers, instanced per mesh, submesh and texture; colours travel per instance.
+        std::map<GroupKey, Group> groups;
+        std::vector<TransparentItem> transparent;
+        for (auto& d : dynamicItems) {
+            if (!(mask & d.layerBit) || !fr.sphereVisible(d.center, d.radius)) continue;
+            MeshRenderer& rnd = *d.renderer;
+            MeshEntry* me = mesh(rnd.mesh);
+            if (!me) continue;
+            for (int s = 0; s < rnd.mesh->submeshCount(); ++s) {
+                MaterialRef m = materialFor(service, rnd, s);
+                if (m->transparent()) {
+                    TransparentItem t{Vec3::dot(d.center - eye, fwd), 0, TransparentItem::MeshPart};
+                    t.item = &d;
+                    t.material = m;
+                    t.mesh = me;
+                    t.submesh = rnd.mesh->submesh(s);
+                    transparent.push_back(std::move(t));
+                    continue;
+                }
+                if (rnd.isStatic) continue;
+                GroupKey k{me, s, m->mainTexture().get(), m->unlit, m->doubleSided, d.mirrored};
+                auto [it, fresh] = groups.try_emplace(k);
+                Group& g = it->second;
+                if (fresh) {
+                    g.key = k;
+                    g.texture = m->mainTexture();
+                    SubMesh sm = rnd.mesh->submesh(s);
+                    g.firstIndex = sm.firstIndex;
+                    g.indexCount = static_cast<GLsizei>(sm.indexCount);
+                }
+                size_t at = g.instances.size();
+                g.instances.resize(at + kInstanceFloats);
+                instanceData(g.instances.data() + at, d.model, *m, rnd.receiveShadows);
+            }
+        }
+        std::vector<float> all;
+        for (auto& [k, g] : groups) all.insert(all.end(), g.instances.begin(), g.instances.end());
+        if (!all.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(float)), all.data(), GL_STREAM_DRAW);
+        }
+        size_t offset = 0;
+        for (auto& [k, g] : groups) {
+            GLsizei count = static_cast<GLsizei>(g.instances.size() / kInstanceFloats);
+            glBindVertexArray(k.mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            bindInstances(offset);
+            glBindTexture(GL_TEXTURE_2D, texture(g.texture));
+            glUniform1i(lit.unlit, k.unlit ? 1 : 0);
+            if (k.doubleSided) glDisable(GL_CULL_FACE);
+            if (k.mirrored) glFrontFace(GL_CCW);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(g.firstIndex * sizeof(uint32_t)), count);
+            if (k.mirrored) glFrontFace(GL_CW);
+            if (k.doubleSided) glEnable(GL_CULL_FACE);
+            countDraw(stats.sceneDrawCalls, g.indexCount, count);
+            ++stats.instancedBatches;
+            stats.instances += count;
+            offset += g.instances.size();
+        }
+
+        // Transparent surfaces and effects, far to near.
+        effectVertices.clear();
+        effectIndices.clear();
+        buildEffects(service, cam, mask, transparent);
+        if (transparent.empty()) return;
+        std::stable_sort(transparent.begin(), transparent.end(), [](const TransparentItem& a, const TransparentItem& b) {
+            if (a.distance != b.distance) return a.distance > b.distance;
+            return a.order < b.order;
+        });
+        if (!effectIndices.empty()) {
+            glBindVertexArray(effectVao);
+            glBindBuffer(GL_ARRAY_BUFFER, effectVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVertices.size() * sizeof(EffectVertex)), effectVertices.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectIndices.size() * sizeof(uint32_t)), effectIndices.data(), GL_STREAM_DRAW);
+        }
+        glDepthMask(GL_FALSE);
+        GLuint current = 0;
+        for (auto& t : transparent) {
+            if (t.kind == TransparentItem::MeshPart) {
+                if (current != litProgram) {
+                    glUseProgram(litProgram);
+                    current = litProgram;
+                }
+                const Material& m = *t.material;
+                setBlend(m.blendMode());
+                glUniform1f(lit.additive, m.blendMode() == BlendMode::Additive ? 1.0f : 0.0f);
+                float data[kInstanceFloats];
+                instanceData(data, t.item->model, m, t.item->renderer->receiveShadows);
+                glBindVertexArray(t.mesh->vao);
+                setConstantInstance(data);
+                glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+                glUniform1i(lit.unlit, m.unlit ? 1 : 0);
+                if (m.doubleSided) glDisable(GL_CULL_FACE);
+                if (t.item->mirrored) glFrontFace(GL_CCW);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.submesh.indexCount), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(t.submesh.firstIndex * sizeof(uint32_t)));
+                if (t.item->mirrored) glFrontFace(GL_CW);
+                if (m.doubleSided) glEnable(GL_CULL_FACE);
+                countDraw(stats.sceneDrawCalls, static_cast<GLsizei>(t.submesh.indexCount), 1);
+            } else {
+                if (current != effectProgram) {
+                    glUseProgram(effectProgram);
+                    current = effectProgram;
+                    glUniformMatrix4fv(effViewProj, 1, GL_FALSE, viewProj.m);
+                    glUniform1i(effTex, 0);
+                    glUniform3f(effCameraPos, eye.x, eye.y, eye.z);
+                    setFog(service.settings(), effFogMode, effFogColor, effFogParams);
+                }
+                setBlend(t.blend == BlendMode::Opaque ? BlendMode::Transparent : t.blend);
+                glUniform1f(effAdditive, t.blend == BlendMode::Additive ? 1.0f : 0.0f);
+                glBindVertexArray(effectVao);
+                glBindTexture(GL_TEXTURE_2D, texture(t.texture));
+                glDisable(GL_CULL_FACE);
+                glDrawElements(GL_TRIANGLES, t.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(t.firstIndex * sizeof(uint32_t)));
+                glEnable(GL_CULL_FACE);
+                countDraw(stats.sceneDrawCalls, t.indexCount, 1);
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawOverlays(RenderService& service, World& world) {
+        std::vector<const ScreenDrawList*> lists = world.overlays().lists();
+        ScreenDrawList pictures;
+        pictures.order = 10000;
+        for (const ScreenPicture& p : service.screenPictures()) {
+            float a = p.rotationDegrees * kDegToRad;
+            Vec2 ax{std::cos(a) * p.size.x * 0.5f, std::sin(a) * p.size.x * 0.5f};
+            Vec2 ay{-std::sin(a) * p.size.y * 0.5f, std::cos(a) * p.size.y * 0.5f};
+            Vec2 corners[4] = {p.center - ax - ay, p.center + ax - ay, p.center + ax + ay, p.center - ax + ay};
+            Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            pictures.addQuad(p.image, corners, uvs, p.color);
+        }
+        if (!pictures.indices.empty()) lists.push_back(&pictures);
+        std::stable_sort(lists.begin(), lists.end(), [](auto* a, auto* b) { return a->order < b->order; });
+        std::vector<ScreenVertexGpu> verts;
+        std::vector<uint32_t> idx;
+        struct Draw {
+            ImageRef image;
+            GLuint first;
+            GLsizei count;
+        };
+        std::vector<Draw> draws;
+        for (const ScreenDrawList* l : lists) {
+            if (!l) continue;
+            uint32_t base = static_cast<uint32_t>(verts.size());
+            for (const ScreenVertex& v : l->vertices) {
+                verts.push_back({{v.position.x, v.position.y}, {v.uv.x, v.uv.y}, {v.color.r, v.color.g, v.color.b, v.color.a}});
+            }
+            for (const ScreenBatch& b : l->batches) {
+                GLuint first = static_cast<GLuint>(idx.size());
+                for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount && i < l->indices.size(); ++i) {
+                    uint32_t v = l->indices[i];
+                    if (v >= l->vertices.size()) continue;  // a broken list must not read past its vertices
+                    idx.push_back(base + v);
+                }
+                GLsizei count = static_cast<GLsizei>(idx.size() - first);
+                count -= count % 3;
+                idx.resize(first + static_cast<size_t>(count));
+                if (count == 0) continue;
+                if (!draws.empty() && draws.back().image == b.image && draws.back().first + static_cast<GLuint>(draws.back().count) == first) {
+                    draws.back().count += count;
+                } else {
+                    draws.push_back({b.image, first, count});
+                }
+            }
+        }
+        if (draws.empty()) return;
+        glViewport(0, 0, frameW, frameH);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        setBlend(BlendMode::Transparent);
+        glUseProgram(screenProgram);
+        Mat4 screen = Mat4::screen(static_cast<float>(frameW), static_cast<float>(frameH));
+        glUniformMatrix4fv(scrScreen, 1, GL_FALSE, screen.m);
+        glUniform1i(scrTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(screenVao);
+        glBindBuffer(GL_ARRAY_BUFFER, screenVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ScreenVertexGpu)), verts.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, screenIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+        for (auto& d : draws) {
+            glBindTexture(GL_TEXTURE_2D, texture(d.image));
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(d.first * sizeof(uint32_t)));
+            countDraw(stats.overlayDrawCalls, d.count, 1);
+        }
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+    }
+};
+
+GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
+    State& s = *s_;
+    s.litProgram = link(shaders::kLitVertex, shaders::kLitFragment, "lit");
+    s.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
+    s.effectProgram = link(shaders::kEffectVertex, shaders::kEffectFragment, "effect");
+    s.skyProgram = link(shaders::kFullscreenVertex, shaders::kSkyFragment, "sky");
+    s.screenProgram = link(shaders::kScreenVertex, shaders::kScreenFragment, "screen");
+    if (!s.litProgram || !s.shadowProgram || !s.effectProgram || !s.skyProgram || !s.screenProgram) return;
+
+    auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    GLuint lp = s.litProgram;
+    s.lit = {u(lp, "uViewProj"), u(lp, "uShadowMatrix"), u(lp, "uTex"), u(lp, "uShadowMap"), u(lp, "uShadowMode"),
+             u(lp, "uShadowTexel"), u(lp, "uSunDir"), u(lp, "uSunColor"), u(lp, "uAmbient"), u(lp, "uPointCount"),
+             u(lp, "uPointPos"), u(lp, "uPointColor"), u(lp, "uCameraPos"), u(lp, "uUnlit"), u(lp, "uAdditive"),
+             u(lp, "uFogMode"), u(lp, "uFogColor"), u(lp, "uFogParams")};
+    s.shadowLightVP = u(s.shadowProgram, "uLightViewProj");
+    GLuint ep = s.effectProgram;
+    s.effViewProj = u(ep, "uViewProj");
+    s.effTex = u(ep, "uTex");
+    s.effCameraPos = u(ep, "uCameraPos");
+    s.effAdditive = u(ep, "uAdditive");
+    s.effFogMode = u(ep, "uFogMode");
+    s.effFogColor = u(ep, "uFogColor");
+    s.effFogParams = u(ep, "uFogParams");
+    GLuint sp = s.skyProgram;
+    s.skyInvVP = u(sp, "uInvViewProj");
+    s.skyTint = u(sp, "uSkyTint");
+    s.skyHorizon = u(sp, "uHorizon");
+    s.skyGround = u(sp, "uGround");
+    s.skyToSun = u(sp, "uToSun");
+    s.skySunColor = u(sp, "uSunColor");
+    s.skySunSize = u(sp, "uSunSize");
+    s.skyExposure = u(sp, "uExposure");
+    s.skyRotation = u(sp, "uRotation");
+    s.scrScreen = u(s.screenProgram, "uScreen");
+    s.scrTex = u(s.screenProgram, "uTex");
+
+    glGenVertexArrays(1, &s.emptyVao);
+    glGenBuffers(1, &s.instanceVbo);
+
+    glGenVertexArrays(1, &s.effectVao);
+    glGenBuffers(1, &s.effectVbo);
+    glGenBuffers(1, &s.effectIbo);
+    glBindVertexArray(s.effectVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.effectVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.effectIbo);
+
+    glGenVertexArrays(1, &s.screenVao);
+    glGenBuffers(1, &s.screenVbo);
+    glGenBuffers(1, &s.screenIbo);
+    glBindVertexArray(s.screenVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.screenVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu), reinterpret_cast<void*>(offsetof(ScreenVertexGpu, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu), reinterpret_cast<void*>(offsetof(ScreenVertexGpu, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu), reinterpret_cast<void*>(offsetof(ScreenVertexGpu, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.screenIbo);
+    glBindVertexArray(0);
+    s.ok = glGetError() == GL_NO_ERROR;
+    if (!s.ok) Log::error("Renderer: GL error while setting up");
+}
+
+GlRenderer::~GlRenderer() {
+    State& s = *s_;
+    for (auto& [k, e] : s.textures) glDeleteTextures(1, &e.tex);
+    for (auto& [k, e] : s.meshes) {
+        glDeleteVertexArrays(1, &e.vao);
+        glDeleteBuffers(1, &e.vbo);
+        glDeleteBuffers(1, &e.ibo);
+    }
+    State::deleteChunks(s.chunks);
+    State::deleteChunks(s.shadowChunks);
+    GLuint vaos[3] = {s.emptyVao, s.effectVao, s.screenVao};
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[5] = {s.instanceVbo, s.effectVbo, s.effectIbo, s.screenVbo, s.screenIbo};
+    glDeleteBuffers(5, bufs);
+    GLuint fbos[2] = {s.frameFbo, s.sceneFbo};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[4] = {s.frameColor, s.frameDepth, s.sceneColor, s.sceneDepth};
+    glDeleteRenderbuffers(4, rbs);
+    s.ensureShadowMap(0);
+    for (GLuint p : {s.litProgram, s.shadowProgram, s.effectProgram, s.skyProgram, s.screenProgram}) {
+        if (p) glDeleteProgram(p);
+    }
+}
+
+bool GlRenderer::ok() const { return s_->ok; }
+
+void GlRenderer::trimCaches() {
+    State& s = *s_;
+    for (auto it = s.textures.begin(); it != s.textures.end();) {
+        if (it->second.image.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = s.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s.meshes.begin(); it != s.meshes.end();) {
+        if (it->second.mesh.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = s.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::renderFrame(RenderService& service, World& world) {
+    State& s = *s_;
+    s.stats = {};
+    const Display& display = world.display();
+    int w = std::max(display.width, 1), h = std::max(display.height, 1);
+    if (w != s.frameW || h != s.frameH) {
+        State::makeTarget(s.frameFbo, s.frameColor, s.frameDepth, w, h);
+        s.frameW = w;
+        s.frameH = h;
+    }
+    const QualityLevel& q = service.appliedQuality();
+    float scale = std::clamp(q.resolutionScale, 0.25f, 1.0f);
+    int sw = std::max(1, mathf::roundToInt(static_cast<float>(w) * scale));
+    int sh = std::max(1, mathf::roundToInt(static_cast<float>(h) * scale));
+    bool scaled = sw != w || sh != h;
+    if (scaled && (sw != s.sceneW || sh != s.sceneH)) {
+        State::makeTarget(s.sceneFbo, s.sceneColor, s.sceneDepth, sw, sh);
+        s.sceneW = sw;
+        s.sceneH = sh;
+    }
+    if (++s.frames % 600 == 0) trimCaches();
+
+    s.updateStatic(service);
+    s.gatherDynamic(service);
+
+    std::vector<Camera*> cams;
+    for (auto* c : service.cameras()) {
+        if (c->isActiveAndEnabled()) cams.push_back(c);
+    }
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    Camera* mainCam = nullptr;
+    for (auto* c : service.cameras()) {
+        if (c->isActiveAndEnabled() && c->object().compareTag("MainCamera")) {
+            mainCam = c;
+            break;
+        }
+    }
+    if (!mainCam && !cams.empty()) mainCam = cams.front();
+
+    s.shadowMode = 0;
+    if (Light* sun = service.sun()) s.renderShadows(service, *sun, mainCam, q);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.sceneFbo : s.frameFbo);
+    int tw = scaled ? sw : w, th = scaled ? sh : h;
+    glViewport(0, 0, tw, th);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* c : cams) s.renderCamera(service, *c, tw, th);
+    glDisable(GL_SCISSOR_TEST);
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+    s.drawOverlays(service, world);
+
+    // Present: the frame target stays intact for screenshots and read-backs.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.framePresent = true;
+
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR && !s.loggedGlError) {
+        s.loggedGlError = true;
+        Log::error("Renderer: GL error 0x{:x} during the frame", static_cast<unsigned>(err));
+    }
+    service.publishStats(s.stats);
+}
+
+Image GlRenderer::capture() const {
+    const State& s = *s_;
+    if (!s.framePresent) return {};
+    Image img("frame", s.frameW, s.frameH);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.frameW, s.frameH, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+Color GlRenderer::readPixel(int x, int y) const {
+    const State& s = *s_;
+    if (!s.framePresent || x < 0 || y < 0 || x >= s.frameW || y >= s.frameH) return Color::clear();
+    uint8_t px[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1.0f};
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,258 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer's programs.
+
+namespace engine::detail::shaders {
+
+// Shared by the lit and the effects programs: distance fog.
+#define KR_FOG_GLSL                                                                  \
+    "uniform int uFogMode;\n"                                                        \
+    "uniform vec3 uFogColor;\n"                                                      \
+    "uniform vec3 uFogParams;\n" /* density, linear start, linear end */             \
+    "vec3 applyFog(vec3 c, float d, float towardsBlack) {\n"                         \
+    "  if (uFogMode == 0) return c;\n"                                               \
+    "  float f;\n"                                                                   \
+    "  if (uFogMode == 1) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
+    "  else if (uFogMode == 2) f = exp(-uFogParams.x * d);\n"                        \
+    "  else { float k = uFogParams.x * d; f = exp(-k * k); }\n"                      \
+    "  return mix(mix(uFogColor, vec3(0.0), towardsBlack), c, f);\n"                 \
+    "}\n"
+
+inline const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iUV;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vShadow;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vec3 c0 = m[0].xyz;
+    vec3 c1 = m[1].xyz;
+    vec3 c2 = m[2].xyz;
+    // Cofactor matrix: the inverse transpose up to scale, right for non-uniform scale too.
+    mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+    float s = dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0;
+    vNormal = cof * aNormal * s;
+    vWorld = w.xyz;
+    vUV = aUV * iUV.xy + iUV.zw;
+    vColor = iColor;
+    vEmission = iEmission;
+    vShadow = uShadowMatrix * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kLitFragment = "#version 300 es\n"
+                                  "precision highp float;\n"
+                                  "precision highp int;\n" KR_FOG_GLSL R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vShadow;
+uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadowMap;
+uniform int uShadowMode;
+uniform vec2 uShadowTexel;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec3 uPointColor[8];
+uniform vec3 uCameraPos;
+uniform int uUnlit;
+uniform float uAdditive;
+out vec4 fragColor;
+
+float sunShadow(vec3 n) {
+    if (uShadowMode == 0 || vEmission.a < 0.5) return 1.0;
+    vec3 sc = vShadow.xyz / vShadow.w;
+    if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, -uSunDir), 0.0, 1.0);
+    float z = sc.z - (0.0006 + 0.0025 * slope);
+    if (uShadowMode == 1) return texture(uShadowMap, vec3(sc.xy, z));
+    vec2 o = uShadowTexel * 0.75;
+    float s = texture(uShadowMap, vec3(sc.xy + vec2(-o.x, -o.y), z));
+    s += texture(uShadowMap, vec3(sc.xy + vec2(o.x, -o.y), z));
+    s += texture(uShadowMap, vec3(sc.xy + vec2(-o.x, o.y), z));
+    s += texture(uShadowMap, vec3(sc.xy + vec2(o.x, o.y), z));
+    return s * 0.25;
+}
+
+void main() {
+    vec4 base = texture(uTex, vUV) * vColor;
+    vec3 c;
+    if (uUnlit == 1) {
+        c = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient;
+        float ndl = dot(n, -uSunDir);
+        if (ndl > 0.0) light += uSunColor * ndl * sunShadow(n);
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uPointCount) break;
+            vec3 d = uPointPos[i].xyz - vWorld;
+            float dist = length(d);
+            float r = uPointPos[i].w;
+            if (dist >= r) continue;
+            float t = dist / r;
+            float att = (1.0 - t * t);
+            att *= att;
+            light += uPointColor[i] * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        }
+        c = base.rgb * light;
+    }
+    c += vEmission.rgb;
+    c = applyFog(c, distance(vWorld, uCameraPos), uAdditive);
+    fragColor = vec4(c, base.a);
+}
+)";
+
+inline const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0));
+}
+)";
+
+inline const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// Sprites, particles and trails: world-space vertices built on the CPU each frame.
+inline const char* kEffectVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vWorld;
+void main() {
+    vColor = aColor;
+    vUV = aUV;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kEffectFragment = "#version 300 es\n"
+                                     "precision highp float;\n"
+                                     "precision highp int;\n" KR_FOG_GLSL R"(
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec3 uCameraPos;
+uniform float uAdditive;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    fragColor = vec4(applyFog(c.rgb, distance(vWorld, uCameraPos), uAdditive), c.a);
+}
+)";
+
+inline const char* kFullscreenVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSkyTint;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform float uExposure;
+uniform float uRotation;
+out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    float h = d.y;
+    vec3 sky;
+    if (h >= 0.0) {
+        sky = mix(uHorizon, uSkyTint, pow(clamp(h, 0.0, 1.0), 0.45));
+        // Clouds on a flat layer overhead; the sky's rotation turns them about the vertical.
+        float cr = cos(uRotation);
+        float sr = sin(uRotation);
+        vec2 p = d.xz / (h + 0.12);
+        p = vec2(cr * p.x - sr * p.y, sr * p.x + cr * p.y) * 0.9;
+        float n = noise(p) * 0.55 + noise(p * 2.1) * 0.3 + noise(p * 4.3) * 0.15;
+        sky = mix(sky, vec3(0.95), smoothstep(0.55, 0.8, n) * 0.55 * clamp(h * 6.0, 0.0, 1.0));
+    } else {
+        sky = mix(uHorizon, uGround, clamp(-h * 5.0, 0.0, 1.0));
+    }
+    float sd = dot(d, uToSun);
+    float r = max(uSunSize, 0.001);
+    sky += uSunColor * (smoothstep(cos(r * 1.25), cos(r), sd) + 0.25 * pow(max(sd, 0.0), 48.0));
+    fragColor = vec4(sky * max(uExposure, 0.0), 1.0);
+}
+)";
+
+inline const char* kScreenVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uScreen * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline const char* kScreenFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+#undef KR_FOG_GLSL
+
+}  // namespace engine::detail::shaders

@@ -1,0 +1,543 @@
+// Frames drawn offscreen and read back.
+
+#include "engine/core/log.h"
+#include "engine/render/effects.h"
+#include "engine/render/frame_loop.h"
+#include "engine/render/light.h"
+#include "engine/render/textures.h"
+#include "render_fixture.h"
+
+#include <filesystem>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace engine::test {
+namespace {
+
+class RenderPixels : public RenderFixture {};
+
+bool isRed(Color c) { return c.r > 0.8f && c.g < 0.2f && c.b < 0.2f; }
+bool isBlack(Color c) { return c.r < 0.05f && c.g < 0.05f && c.b < 0.05f; }
+
+// Centre of the pixels matching `pred` in the captured frame; (-1, -1) when none.
+template <class Pred>
+Vec2 centroid(const Image& img, Pred pred, int* count = nullptr) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            if (pred(img.pixel(x, y))) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+        }
+    }
+    if (count) *count = n;
+    return n ? Vec2{static_cast<float>(sx / n), static_cast<float>(sy / n)} : Vec2{-1, -1};
+}
+
+TEST_F(RenderPixels, RedBoxLandsWhereTheCameraProjectsIt) {
+    struct Case {
+        const char* name;
+        bool orthographic;
+        Vec3 cameraPos;
+        Vec3 cameraEuler;
+        Vec3 boxPos;
+    };
+    const Case cases[] = {
+        {"ahead", false, {0, 0, 0}, {0, 0, 0}, {0, 0, 6}},
+        {"up-right", false, {0, 0, 0}, {0, 0, 0}, {1.5f, 1.0f, 6}},
+        {"down-left", false, {0, 0, 0}, {0, 0, 0}, {-2.0f, -1.0f, 7}},
+        {"turned camera", false, {3, 2, -4}, {20, -30, 0}, {0, 0, 4}},
+        {"orthographic", true, {0, 0, 0}, {0, 0, 0}, {2.5f, -1.5f, 10}},
+        {"looking down", true, {0, 20, 0}, {90, 0, 0}, {-3, 0, 2}},
+    };
+    auto& cam = makeCamera({});
+    cam.orthographicSize = 5;
+    auto& box = makeBox({}, unlit(Color::red()), {0.6f, 0.6f, 0.6f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cam.orthographic = c.orthographic;
+        cam.object().setPosition(c.cameraPos);
+        cam.object().setEulerAngles(c.cameraEuler);
+        box.object().setPosition(c.boxPos);
+        frame();
+        Vec3 expected = cam.worldToScreenPoint(c.boxPos);
+        ASSERT_GT(expected.z, 0);
+        int n = 0;
+        Vec2 seen = centroid(render().captureFrame(), isRed, &n);
+        ASSERT_GT(n, 4) << "the box is not on screen";
+        // A cube's silhouette is not symmetric off-axis, so allow a pixel or two.
+        EXPECT_NEAR(seen.x, expected.x, 2.0f);
+        EXPECT_NEAR(seen.y, expected.y, 2.0f);
+        EXPECT_TRUE(isRed(pixel(expected.x, expected.y)));
+        EXPECT_TRUE(isBlack(pixel(1, 1)));
+    }
+}
+
+TEST_F(RenderPixels, MirroredObjectsStillShowTheirFrontFaces) {
+    auto& cam = makeCamera({});
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        bool isStatic;
+    };
+    for (Case c : {Case{"dynamic", {-1, 1, 1}, false}, Case{"static", {1, -1, 1}, true}}) {
+        SCOPED_TRACE(c.name);
+        // A single face towards the camera: if mirroring culled it, nothing would show.
+        auto& box = makeBox({0, 0, 5}, unlit(Color::red()));
+        box.mesh = meshes::quad();
+        box.object().setLocalScale(c.scale);
+        box.isStatic = c.isStatic;
+        box.setEnabled(false);
+        box.setEnabled(true);
+        frame();
+        Vec3 p = cam.worldToScreenPoint({0, 0, 5});
+        EXPECT_TRUE(isRed(pixel(p.x, p.y)));
+        world().destroyImmediate(box.object());
+    }
+}
+
+TEST_F(RenderPixels, BoxBehindTheCameraIsNotDrawn) {
+    makeCamera({});
+    makeBox({0, 0, -5}, unlit(Color::red()));
+    frame();
+    int n = 0;
+    centroid(render().captureFrame(), isRed, &n);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(RenderPixels, EmissionKeywordSwitchesTheGlowOnAndOff) {
+    render().settings().ambientColor = Color::black();
+    auto& cam = makeCamera({});
+    auto& box = makeBox({0, 0, 5}, std::make_shared<Material>("lamp", Color::gray(0.5f)));
+    auto m = box.sharedMaterial();
+    m->setColor("_EmissionColor", Color::green());
+    Vec3 p = cam.worldToScreenPoint({0, 0, 5});
+
+    frame();
+    EXPECT_TRUE(isBlack(pixel(p.x, p.y))) << "colour set but keyword off: no glow";
+    m->enableKeyword("_EMISSION");
+    frame();
+    EXPECT_GT(pixel(p.x, p.y).g, 0.9f);
+    m->setColor("_EmissionColor", Color::black());
+    frame();
+    EXPECT_TRUE(isBlack(pixel(p.x, p.y))) << "black emission with the keyword on";
+    m->setColor("_EmissionColor", Color::red());
+    frame();
+    EXPECT_GT(pixel(p.x, p.y).r, 0.9f);
+    m->disableKeyword("_EMISSION");
+    frame();
+    EXPECT_TRUE(isBlack(pixel(p.x, p.y)));
+}
+
+TEST_F(RenderPixels, OwnMaterialCopyChangesOnlyThatRenderer) {
+    auto& cam = makeCamera({});
+    auto shared = unlit(Color::red());
+    auto& left = makeBox({-1.5f, 0, 6}, shared);
+    auto& right = makeBox({1.5f, 0, 6}, shared);
+    right.material()->setColor(Color::blue());
+    frame();
+    Vec3 l = cam.worldToScreenPoint(left.object().position());
+    Vec3 r = cam.worldToScreenPoint(right.object().position());
+    EXPECT_TRUE(isRed(pixel(l.x, l.y)));
+    EXPECT_GT(pixel(r.x, r.y).b, 0.9f);
+    EXPECT_EQ(shared->color(), Color::red());
+    EXPECT_NE(right.sharedMaterial(), shared);
+    EXPECT_EQ(left.sharedMaterial(), shared);
+}
+
+TEST_F(RenderPixels, SecondCameraDrawsOnlyIntoItsViewport) {
+    struct Case {
+        float depth;
+        bool cornerVisible;
+    };
+    for (Case c : {Case{1, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.depth);
+        auto& main = makeCamera({}, {}, "Main");
+        main.backgroundColor = Color::blue();
+        auto& radar = makeCamera({0, 50, 0}, {90, 0, 0}, "Radar");
+        radar.backgroundColor = Color::red();
+        radar.rect = {0, 0, 0.25f, 0.25f};
+        radar.depth = c.depth;
+        frame();
+        // Inside the bottom-left quarter, and just outside it on both sides.
+        EXPECT_EQ(isRed(pixel(kWidth * 0.12f, kHeight * 0.12f)), c.cornerVisible);
+        EXPECT_GT(pixel(kWidth * 0.30f, kHeight * 0.12f).b, 0.9f);
+        EXPECT_GT(pixel(kWidth * 0.12f, kHeight * 0.30f).b, 0.9f);
+        EXPECT_GT(pixel(kWidth * 0.9f, kHeight * 0.9f).b, 0.9f);
+        world().destroyImmediate(main.object());
+        world().destroyImmediate(radar.object());
+    }
+}
+
+TEST_F(RenderPixels, CornerCameraProjectsIntoItsCorner) {
+    makeCamera({}, {}, "Main").backgroundColor = Color::blue();
+    auto& corner = makeCamera({}, {}, "Corner");
+    corner.rect = {0.5f, 0.5f, 0.5f, 0.5f};
+    corner.depth = 1;
+    makeBox({0.5f, 0.3f, 6}, unlit(Color::red()), {0.4f, 0.4f, 0.4f});
+    frame();
+    Vec3 p = corner.worldToScreenPoint({0.5f, 0.3f, 6});
+    EXPECT_GT(p.x, kWidth * 0.5f);
+    EXPECT_GT(p.y, kHeight * 0.5f);
+    EXPECT_TRUE(isRed(pixel(p.x, p.y)));
+}
+
+TEST_F(RenderPixels, AmbientAndFogChangeTheColour) {
+    auto& cam = makeCamera({});
+    auto white = std::make_shared<Material>("white", Color::white());
+    makeBox({0, 0, 20}, white, {4, 4, 1});
+    Vec3 p = cam.worldToScreenPoint({0, 0, 19.5f});
+    auto& s = render().settings();
+
+    s.ambientColor = Color::gray(0.2f);
+    frame();
+    Color dim = pixel(p.x, p.y);
+    s.ambientColor = Color::gray(0.8f);
+    frame();
+    Color bright = pixel(p.x, p.y);
+    EXPECT_NEAR(dim.r, 0.2f, 0.03f);
+    EXPECT_NEAR(bright.r, 0.8f, 0.03f);
+    s.ambientIntensity = 0.5f;
+    frame();
+    EXPECT_NEAR(pixel(p.x, p.y).r, 0.4f, 0.03f);
+    s.ambientIntensity = 1;
+
+    struct FogCase {
+        const char* name;
+        bool on;
+        FogMode mode;
+        float minRed, maxGreen;
+    };
+    const FogCase fogCases[] = {
+        {"off", false, FogMode::ExponentialSquared, 0.75f, 1.0f},
+        {"exp2 thick", true, FogMode::ExponentialSquared, 0.9f, 0.05f},
+        {"linear past the end", true, FogMode::Linear, 0.9f, 0.05f},
+        {"exp thin", true, FogMode::Exponential, 0.8f, 0.6f},
+    };
+    s.fogColor = Color::red();
+    for (const FogCase& f : fogCases) {
+        SCOPED_TRACE(f.name);
+        s.fog = f.on;
+        s.fogMode = f.mode;
+        s.fogDensity = f.mode == FogMode::Exponential ? 0.02f : 0.5f;
+        s.fogStartDistance = 0;
+        s.fogEndDistance = 10;
+        frame();
+        Color c = pixel(p.x, p.y);
+        EXPECT_GE(c.r, f.minRed);
+        EXPECT_LE(c.g, f.maxGreen);
+        if (!f.on) {
+            EXPECT_NEAR(c.g, 0.8f, 0.03f);
+        } else if (f.mode == FogMode::Exponential) {
+            EXPECT_GT(c.g, 0.4f) << "thin fog lets the surface show through";
+        }
+    }
+}
+
+TEST_F(RenderPixels, SkyExposureDarkensTheSky) {
+    auto& cam = makeCamera({}, {-30, 0, 0});
+    cam.clearFlags = CameraClear::Sky;
+    frame();
+    Color lit = pixel(kWidth / 2.0f, kHeight / 2.0f);
+    EXPECT_GT(lit.b, 0.3f);
+    render().settings().setSkyFloat("_Exposure", 0);
+    frame();
+    EXPECT_TRUE(isBlack(pixel(kWidth / 2.0f, kHeight / 2.0f)));
+    EXPECT_EQ(render().settings().skyFloat("_Exposure"), 0);
+}
+
+TEST_F(RenderPixels, SunLightsFacesTowardsItAndCastsShadows) {
+    render().settings().ambientColor = Color::gray(0.2f);
+    auto& sunObj = world().createObject("Sun");
+    sunObj.setEulerAngles({90, 0, 0});  // straight down
+    auto& sun = sunObj.addComponent<Light>();
+    sun.type = LightType::Directional;
+    sun.intensity = 1;
+    sun.shadows = true;
+    auto& cam = makeCamera({0, 8, -8}, {45, 0, 0});
+    cam.farClipPlane = 100;
+    auto grey = std::make_shared<Material>("ground", Color::white());
+    auto& ground = world().createObject("Ground");
+    ground.addComponent<MeshRenderer>(meshes::plane({40, 40}), grey);
+    makeBox({0, 2, 0}, grey, {2, 0.5f, 2}, "Roof");
+    world().flushCreated();
+
+    Vec3 shaded = cam.worldToScreenPoint({0, 0, -0.6f});  // under the roof, seen past its front edge
+    Vec3 open = cam.worldToScreenPoint({4, 0, -0.6f});
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(render().qualityNames()[static_cast<size_t>(level)]);
+        render().setQualityLevel(level);
+        frame();
+        Color sunny = pixel(open.x, open.y);
+        Color under = pixel(shaded.x, shaded.y);
+        EXPECT_GT(sunny.r, 0.9f) << "ambient 0.2 + sun 1";
+        if (level == 0) {
+            EXPECT_GT(under.r, 0.9f) << "Low has no shadows";
+        } else {
+            EXPECT_NEAR(under.r, 0.2f, 0.05f) << "only ambient under the roof";
+        }
+    }
+}
+
+TEST_F(RenderPixels, PointLampLightsOnlyWhenEnabled) {
+    render().settings().ambientColor = Color::black();
+    auto& cam = makeCamera({0, 5, -5}, {45, 0, 0});
+    auto& ground = world().createObject("Ground");
+    ground.addComponent<MeshRenderer>(meshes::plane({20, 20}), std::make_shared<Material>("g", Color::white()));
+    auto& lampObj = world().createObject("Lamp");
+    lampObj.setPosition({0, 1, 0});
+    auto& lamp = lampObj.addComponent<Light>();
+    lamp.color = Color(1, 0.8f, 0.5f);
+    lamp.range = 5;
+    world().flushCreated();
+    Vec3 below = cam.worldToScreenPoint({0, 0, 0});
+    Vec3 far = cam.worldToScreenPoint({0, 0, 8});
+    frame();
+    EXPECT_GT(pixel(below.x, below.y).r, 0.5f);
+    EXPECT_TRUE(isBlack(pixel(far.x, far.y))) << "beyond the lamp's range";
+    lamp.setEnabled(false);
+    frame();
+    EXPECT_TRUE(isBlack(pixel(below.x, below.y)));
+}
+
+TEST_F(RenderPixels, StaticBoxMovedLaterIsDrawnWhereItIsNow) {
+    auto& cam = makeCamera({});
+    auto& box = makeBox({-2, 0, 6}, unlit(Color::red()));
+    box.isStatic = true;
+    box.setEnabled(false);  // re-register as static
+    box.setEnabled(true);
+    frame();
+    Vec3 before = cam.worldToScreenPoint({-2, 0, 6});
+    EXPECT_TRUE(isRed(pixel(before.x, before.y)));
+    EXPECT_EQ(render().stats().staticBatches, 1);
+    box.object().setPosition({2, 0, 6});
+    frame();
+    Vec3 after = cam.worldToScreenPoint({2, 0, 6});
+    EXPECT_TRUE(isRed(pixel(after.x, after.y)));
+    EXPECT_TRUE(isBlack(pixel(before.x, before.y)));
+}
+
+TEST_F(RenderPixels, CullingMaskHidesOtherLayers) {
+    auto& cam = makeCamera({});
+    auto& box = makeBox({0, 0, 5}, unlit(Color::red()));
+    box.object().setLayer(8);
+    Vec3 p = cam.worldToScreenPoint({0, 0, 5});
+    cam.cullingMask = ~Layers::bit(8);
+    frame();
+    EXPECT_TRUE(isBlack(pixel(p.x, p.y)));
+    cam.cullingMask = kAllLayers;
+    frame();
+    EXPECT_TRUE(isRed(pixel(p.x, p.y)));
+}
+
+TEST_F(RenderPixels, TransparentSurfaceBlendsOverWhatIsBehind) {
+    auto& cam = makeCamera({});
+    makeBox({0, 0, 8}, unlit(Color::blue()), {3, 3, 0.2f});
+    auto glass = unlit(Color(1, 0, 0, 0.5f));
+    glass->setBlendMode(BlendMode::Transparent);
+    makeBox({0, 0, 5}, glass, {1, 1, 0.1f});
+    frame();
+    Vec3 p = cam.worldToScreenPoint({0, 0, 5});
+    Color c = pixel(p.x, p.y);
+    EXPECT_NEAR(c.r, 0.5f, 0.05f);
+    EXPECT_NEAR(c.b, 0.5f, 0.05f);
+}
+
+TEST_F(RenderPixels, ParticlesAndSpritesAreDrawn) {
+    auto& cam = makeCamera({});
+    auto& so = world().createObject("Sprite");
+    so.setPosition({-1.5f, 0, 5});
+    auto& sprite = so.addComponent<SpriteRenderer>();
+    sprite.color = Color::green();
+    auto& eo = world().createObject("Sparks");
+    eo.setPosition({1.5f, 0, 5});
+    auto& fx = eo.addComponent<ParticleEffect>();
+    fx.rateOverTime = 0;
+    fx.startSpeed = 0;
+    fx.startSize = 1.0f;
+    fx.startColor = Color::red();
+    fx.endColor = Color::white();
+    fx.texture = textures::white();
+    fx.startLifetime = 10;
+    world().flushCreated();
+    fx.emit(1);
+    frame();
+    Vec3 s = cam.worldToScreenPoint(so.position());
+    Vec3 e = cam.worldToScreenPoint(eo.position());
+    EXPECT_GT(pixel(s.x, s.y).g, 0.9f);
+    EXPECT_TRUE(isRed(pixel(e.x, e.y)));
+}
+
+// Submits its list every frame, as the user interface does.
+class OverlayDrawer : public Component {
+public:
+    ScreenDrawList list;
+    ScreenPicture picture;
+    bool drawPicture = false;
+    void update() override {
+        world().overlays().submit(&list);
+        if (drawPicture) world().service<RenderService>()->drawScreenPicture(picture);
+    }
+};
+
+TEST_F(RenderPixels, ScreenDrawListQuadAppearsAtItsPixels) {
+    makeCamera({});
+    auto& drawer = world().createObject("UI").addComponent<OverlayDrawer>();
+    world().flushCreated();
+    const Vec2 corners[4] = {{10, 5}, {30, 5}, {30, 15}, {10, 15}};
+    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    drawer.list.addQuad(nullptr, corners, uvs, Color::green());
+    frame();
+    EXPECT_GT(pixel(20, 10).g, 0.9f);
+    EXPECT_GT(pixel(10, 5).g, 0.9f) << "bottom-left corner pixel is inside";
+    EXPECT_TRUE(isBlack(pixel(20, 17))) << "above the quad";
+    EXPECT_TRUE(isBlack(pixel(8, 10))) << "left of the quad";
+    EXPECT_TRUE(isBlack(pixel(20, kHeight - 10))) << "origin is bottom-left, not top-left";
+    EXPECT_EQ(render().stats().overlayDrawCalls, 1);
+
+    // Not submitted the next frame: gone.
+    drawer.setEnabled(false);
+    frame();
+    EXPECT_TRUE(isBlack(pixel(20, 10)));
+}
+
+TEST_F(RenderPixels, ScreenPictureIsRotatedAboutItsCentre) {
+    makeCamera({});
+    auto& drawer = world().createObject("Arrow").addComponent<OverlayDrawer>();
+    world().flushCreated();
+    drawer.drawPicture = true;
+    drawer.picture = {nullptr, {80, 60}, {60, 10}, 0, Color::red()};
+    frame();
+    EXPECT_TRUE(isRed(pixel(100, 60)));
+    EXPECT_TRUE(isBlack(pixel(80, 80)));
+    drawer.picture.rotationDegrees = 90;
+    frame();
+    EXPECT_TRUE(isBlack(pixel(100, 60)));
+    EXPECT_TRUE(isRed(pixel(80, 80)));
+    // Pictures last one frame: the next frame without a call draws none.
+    drawer.drawPicture = false;
+    frame();
+    EXPECT_TRUE(isBlack(pixel(80, 80)));
+}
+
+TEST_F(RenderPixels, LowQualityStillPutsTheBoxInPlace) {
+    render().setQualityLevel(0);
+    ASSERT_LT(render().quality().resolutionScale, 1.0f);
+    auto& cam = makeCamera({});
+    makeBox({1, 0.5f, 6}, unlit(Color::red()), {0.6f, 0.6f, 0.6f});
+    frame();
+    Image img = render().captureFrame();
+    EXPECT_EQ(img.width, kWidth) << "the frame keeps the window's size";
+    Vec3 expected = cam.worldToScreenPoint({1, 0.5f, 6});
+    Vec2 seen = centroid(img, isRed);
+    EXPECT_NEAR(seen.x, expected.x, 2.0f);
+    EXPECT_NEAR(seen.y, expected.y, 2.0f);
+}
+
+TEST_F(RenderPixels, ScreenshotIsWrittenAsPngTopRowFirst) {
+    makeCamera({}).backgroundColor = Color::blue();
+    auto& drawer = world().createObject("UI").addComponent<OverlayDrawer>();
+    world().flushCreated();
+    const Vec2 corners[4] = {{0, 0}, {kWidth, 0}, {kWidth, 10}, {0, 10}};
+    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    drawer.list.addQuad(nullptr, corners, uvs, Color::red());  // a red band along the bottom
+    frame();
+    auto dir = std::filesystem::temp_directory_path() / ("kr_render_shot_" + std::to_string(::getpid()));
+    auto path = RenderService::screenshotPath(dir);
+    EXPECT_EQ(path.parent_path(), dir / "Screenshots");
+    EXPECT_EQ(path.extension(), ".png");
+    ASSERT_TRUE(render().saveScreenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    auto at = [&](int x, int y) { return data + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4; };
+    EXPECT_GT(at(5, h - 2)[0], 240);  // last PNG row is the bottom of the screen
+    EXPECT_GT(at(5, 2)[2], 240);
+    stbi_image_free(data);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderPixels, BatchingKeepsManyObjectsToFewDrawCalls) {
+    makeCamera({0, 30, -60}, {25, 0, 0});
+    auto wall = std::make_shared<Material>("wall", Color(0.8f, 0.7f, 0.6f));
+    auto roof = std::make_shared<Material>("roof", Color(0.6f, 0.2f, 0.1f));
+    auto carPaint = std::make_shared<Material>("car", Color::blue());
+    auto boxMesh = meshes::box();
+    auto coneMesh = meshes::cone();
+    int n = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (int j = 0; j < 20; ++j, ++n) {
+            auto& o = world().createObject("House");
+            o.setPosition({static_cast<float>(i) * 6 - 60, 0, static_cast<float>(j) * 6 - 30});
+            auto& r = o.addComponent<MeshRenderer>(n % 2 ? boxMesh : coneMesh, n % 3 ? wall : roof);
+            r.isStatic = true;
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        auto& o = world().createObject("Car");
+        o.setPosition({static_cast<float>(i % 10) * 4 - 20, 0.5f, static_cast<float>(i / 10) * 4 - 20});
+        auto& r = o.addComponent<MeshRenderer>(boxMesh, carPaint);
+        if (i % 2) r.material()->setColor(Color::red());  // own copies still share one instanced draw
+    }
+    world().flushCreated();
+    frame();
+    const RenderStats& s = render().stats();
+    EXPECT_LT(s.drawCalls, 20);
+    EXPECT_EQ(s.instances, 100);
+    EXPECT_LE(s.instancedBatches, 1);
+    EXPECT_GT(s.staticBatches, 0);
+}
+
+TEST_F(RenderPixels, TopLeftPictureTurnsClockwiseAboutItsPivot) {
+    makeCamera({});
+    // An arrow-sized bar right of the pivot (GUI coordinates: y down), turned 90 degrees
+    // clockwise: on screen it now hangs below the pivot.
+    const Vec2 pivot{80, 40};  // 40 from the top = 80 from the bottom
+    struct Probe : Component {
+        Vec2 pivot;
+        float degrees = 0;
+        void update() override {
+            world().service<RenderService>()->drawScreenPictureTopLeft(nullptr, {pivot.x, pivot.y - 5, 30, 10},
+                                                                        degrees, pivot, Color::red());
+        }
+    };
+    auto& probe = world().createObject("Probe").addComponent<Probe>();
+    probe.pivot = pivot;
+    world().flushCreated();
+    frame();
+    EXPECT_TRUE(isRed(pixel(100, 80))) << "unturned: right of the pivot";
+    probe.degrees = 90;
+    frame();
+    EXPECT_TRUE(isBlack(pixel(100, 80)));
+    EXPECT_TRUE(isRed(pixel(80, 60))) << "turned clockwise: below the pivot on screen";
+}
+
+TEST_F(RenderPixels, DisplayFollowsTheWindow) {
+    world().display() = Display{};
+    frame();
+    EXPECT_TRUE(world().display().hasWindow);
+    EXPECT_EQ(world().display().width, kWidth);
+    EXPECT_EQ(world().display().height, kHeight);
+    EXPECT_EQ(world().time().renderedFrameCount, 1);
+    EXPECT_EQ(render().stats().framesDrawn, 1);
+}
+
+TEST_F(RenderPixels, FrameLoopRunsFramesAndWritesTheExitScreenshot) {
+    makeCamera({}).backgroundColor = Color::green();
+    auto path = std::filesystem::temp_directory_path() / ("kr_loop_" + std::to_string(::getpid()) + ".png");
+    int events = 0;
+    int code = runFrameLoop(world(), window_, {.frames = 3, .screenshotOnExit = path, .onEvent = [&](const SDL_Event&) { ++events; }});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(world().time().frameCount, 3);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -3,14 +3,18 @@
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/frame_loop.h"
+#include "engine/render/window.h"
+#include "game/common/services.h"
 #include "game/scenes.h"
 
 #include <CLI/CLI.hpp>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <regex>
 
 namespace {
 
@@ -32,20 +36,63 @@ std::filesystem::path defaultAssetsDir() {
 
 int main(int argc, char** argv) {
     CLI::App app{"Kestrel Run"};
-    std::string scene = "Sandbox";
+    std::string scene = "MainMenu";
     std::string dataDir;
+    std::string size = "1280x720";
+    std::string screenshot;
+    std::string controls = "auto";
     int frames = -1;
     bool headless = false;
+    bool fullscreen = false;
+    bool windowed = false;
     uint32_t seed = 0;
-    app.add_option("--scene", scene, "Scene to start in");
+    app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Folder for saves, settings, the log and screenshots");
     app.add_option("--frames", frames, "Exit after this many frames");
+    app.add_option("--size", size, "Window size as WIDTHxHEIGHT")->capture_default_str();
+    app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file before exiting");
+    app.add_option("--controls", controls, "Control scheme: auto, touch or keyboard")
+        ->check(CLI::IsMember({"auto", "touch", "keyboard"}))
+        ->capture_default_str();
     app.add_flag("--headless", headless, "Run without a window or sound");
+    app.add_flag("--fullscreen", fullscreen, "Start in fullscreen");
+    app.add_flag("--windowed", windowed, "Start in a window (the default)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     CLI11_PARSE(app, argc, argv);
 
+    std::smatch m;
+    static const std::regex sizePattern(R"((\d{2,5})x(\d{2,5}))");
+    if (!std::regex_match(size, m, sizePattern)) {
+        std::fprintf(stderr, "--size must look like 1280x720\n");
+        return 2;
+    }
+    const int width = std::stoi(m[1]);
+    const int height = std::stoi(m[2]);
+
     std::filesystem::path data = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
     engine::Log::setFile(data / "kestrelrun.log");
+
+    if (!screenshot.empty() && headless) {
+        engine::Log::warning("--screenshot needs a renderer; it is ignored with --headless");
+        screenshot.clear();
+    }
+
+    // The window outlives the world so that the renderer can let go of its context first.
+    std::unique_ptr<engine::Window> window;
+    if (!headless) {
+        engine::WindowOptions wo;
+        wo.title = "Kestrel Run";
+        wo.width = width;
+        wo.height = height;
+        wo.fullscreen = fullscreen && !windowed;
+        window = engine::Window::create(wo);
+        if (!window) {
+            std::fprintf(stderr,
+                         "No window could be opened (no display?). Run headless with --headless, or render "
+                         "offscreen with SDL_VIDEODRIVER=offscreen.\n");
+            return 2;
+        }
+    }
 
     engine::WorldOptions options;
     options.dataDir = data;
@@ -53,23 +100,34 @@ int main(int argc, char** argv) {
     options.headless = headless;
     if (seedOpt->count() > 0) options.seed = seed;
 
-    if (!headless) {
-        engine::Log::warning("This build has no window yet; running headless");
-        headless = true;
-    }
+    int code = 0;
+    {
+        engine::World world(options);
+        if (window) window->updateDisplay(world.display());
+        game::ServiceSetup setup;
+        setup.window = window.get();
+        setup.silent = headless;
+        setup.mouseAsTouch = controls == "touch";
+        game::installServices(world, setup);
+        auto* input = world.service<engine::InputService>();
+        if (window && input) {
+            input->setWindow(window->sdlWindow());
+            input->openGamepads();
+        }
+        if (controls == "touch") world.display().touchDevice = true;
 
-    engine::World world(options);
-    game::registerScenes(world);
-    if (!world.scenes().loadSceneNow(scene)) {
-        engine::Log::error("Unknown scene \"{}\"", scene);
-        return 2;
+        game::registerScenes(world);
+        if (!world.scenes().loadSceneNow(scene)) {
+            engine::Log::error("Unknown scene \"{}\"", scene);
+            return 2;
+        }
+        engine::FrameLoopOptions loop;
+        loop.frames = frames;
+        loop.screenshotOnExit = screenshot;
+        loop.dataDir = data;
+        if (input) loop.onEvent = [input](const SDL_Event& e) { input->handleEvent(e); };
+        code = engine::runFrameLoop(world, window.get(), loop);
+        engine::Log::info("Exiting after {} frames", world.time().frameCount);
     }
-    const float dt = 1.0f / 60.0f;
-    for (int i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) {
-        world.step(dt);
-        if (frames < 0) std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    world.settings().flush();
-    engine::Log::info("Exiting after {} frames", world.time().frameCount);
-    return 0;
+    return code;
 }

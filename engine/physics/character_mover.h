@@ -29,7 +29,9 @@ struct MoverHit {
     SceneObject* object = nullptr;   // the hit collider's object
     Vec3 point;
     Vec3 normal;         // surface normal at the hit, towards the mover
-    Vec3 moveDirection;  // unit direction of the whole move being made
+    // Unit direction and length of the part of the move that met the collider: across for what
+    // is walked into, down for the ground landed on, up for what is bumped from below.
+    Vec3 moveDirection;
     float moveLength = 0;
 };
 

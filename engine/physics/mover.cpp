@@ -86,8 +86,6 @@ uint32_t Impl::moveCharacter(CharacterMover& m, Vec3 displacement) {
     const float stepOffset = std::isfinite(m.stepOffset) ? std::max(0.0f, m.stepOffset) : 0.0f;
     const float slopeLimit = std::isfinite(m.slopeLimit) ? std::clamp(m.slopeLimit, 0.0f, 90.0f) : 45.0f;
     const float minWalkableY = std::cos(slopeLimit * kDegToRad) - 1e-4f;
-    Vec3 moveDir = displacement.normalized();
-    float moveLength = displacement.length();
 
     auto place = [&](Vec3 p) {
         btTransform t(btQuaternion::getIdentity(), toBt(p));
@@ -137,7 +135,9 @@ uint32_t Impl::moveCharacter(CharacterMover& m, Vec3 displacement) {
         }
         return res;
     };
-    auto record = [&](const SweepResult& r) {
+    // The direction reported is that of the sweep that met the collider (across, up or down),
+    // so walking into a box with a little gravity still reads as a push from the side.
+    auto record = [&](const SweepResult& r, Vec3 moveDir, float moveLength) {
         const Proxy* p = proxyOf(r.object);
         Collider* c = p ? colliderOf(*p, r.index) : nullptr;
         if (!c) return;
@@ -174,7 +174,7 @@ uint32_t Impl::moveCharacter(CharacterMover& m, Vec3 displacement) {
         float went = advance(up, rise, r);
         if (r.hit) {
             if (vertical > 0 && went < rise - 1e-5f) flags |= MoverFlags::Above;
-            if (vertical > 0) record(r);
+            if (vertical > 0) record(r, up, rise);
         }
         lifted = std::min(stepUp, went);
     }
@@ -187,7 +187,7 @@ uint32_t Impl::moveCharacter(CharacterMover& m, Vec3 displacement) {
         SweepResult r;
         float went = advance(dir, len, r);
         if (!r.hit) break;
-        record(r);
+        record(r, dir, len);
         Vec3 n = r.normal;
         if (n.y < minWalkableY) {
             // Too steep to walk up: treat it as a wall, never as a ramp.
@@ -223,7 +223,7 @@ uint32_t Impl::moveCharacter(CharacterMover& m, Vec3 displacement) {
                     }
                 }
             }
-            record(r);
+            record(r, -up, drop);
         }
     }
 

@@ -130,10 +130,13 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0) return 0;
         bool first = w0->getCollisionObject() == self;
-        const btCollisionObject* other = first ? w1->getCollisionObject() : w0->getCollisionObject();
-        const Proxy* p = proxyOf(other);
+        const btCollisionObjectWrapper* ow = first ? w1 : w0;
+        const Proxy* p = proxyOf(ow->getCollisionObject());
         if (!p) return 0;
-        Collider* c = impl->colliderOf(*p, first ? index1 : index0);
+        int index = first ? index1 : index0;
+        // Compound children are named on the wrapper when the point does not carry them.
+        if (p->kind == ProxyKind::Body && ow->m_index >= 0) index = ow->m_index;
+        Collider* c = impl->colliderOf(*p, index);
         if (!c) return 0;
         if (out) {
             if (std::find(out->begin(), out->end(), c) != out->end()) return 0;

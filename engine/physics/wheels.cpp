@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/physics/internal.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,10 @@ namespace {
 constexpr float kSlipSpeedFloor = 1.0f;  // m/s; see the slip units in wheel_collider.h
 constexpr float kMaxOmega = 600.0f;      // rad/s
 constexpr float kMaxBrakeTorque = 1e9f;  // the game asks for "infinite" hand brakes
+// Four wheels each cancelling their own sideways patch motion over-correct the body's roll
+// together; taking half of it per step converges without ringing. Along the wheel the spin
+// inertia dominates and the full correction is stable.
+constexpr float kSideRelaxation = 0.5f;
 
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     const Impl* impl = nullptr;
@@ -97,6 +103,8 @@ void Impl::updateWheels(float dt) {
         float len = w.suspensionDistance + w.radius;
         btVector3 from = toBt(origin), to = toBt(origin - up * len);
         WheelRay ray(from, to);
+        // The default ray against boxes is off by centimetres, which a stiff spring turns into noise.
+        ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         ray.impl = this;
         ray.self = b;
         ray.layer = o.layer();
@@ -147,21 +155,6 @@ void Impl::updateWheels(float dt) {
         int shares = std::max(1, b->groundedWheels);
         float sd = w.suspensionDistance;
 
-        // Suspension.
-        float compression = std::clamp(sd + r - w.hitDistance_, 0.0f, sd);
-        float compressionSpeed = (compression - w.lastCompression_) / dt;
-        w.lastCompression_ = compression;
-        w.compression_ = compression;
-        float sprung = massBody / float(std::max(1, b->wheelCount));
-        float weight = rb.useGravity_ ? sprung * gMag : 0.0f;
-        float spring = std::isfinite(w.suspensionSpring.spring) ? std::max(0.0f, w.suspensionSpring.spring) : 0.0f;
-        float damper = std::isfinite(w.suspensionSpring.damper) ? std::max(0.0f, w.suspensionSpring.damper) : 0.0f;
-        float target = std::isfinite(w.suspensionSpring.targetPosition)
-                           ? std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f)
-                           : 0.5f;
-        float load = weight + spring * (compression - target * sd) + damper * compressionSpeed;
-        load = std::clamp(load, 0.0f, sprung * std::max(gMag, 1.0f) * 20.0f + spring * sd * 2.0f);
-
         // Contact frame.
         Vec3 n = s.normal;
         Quat steerRot = o.rotation() * Quat::angleAxis(steer, Vec3::up());
@@ -180,6 +173,24 @@ void Impl::updateWheels(float dt) {
         }
         float vLong = Vec3::dot(v, fwd);
         float vLat = Vec3::dot(v, side);
+
+        // Suspension.
+        float compression = std::clamp(sd + r - w.hitDistance_, 0.0f, sd);
+        // From the patch's own motion rather than a difference of positions, so a landing
+        // does not read as an infinitely fast compression.
+        float compressionSpeed = -Vec3::dot(v, o.up());
+        w.lastCompression_ = compression;
+        w.compression_ = compression;
+        float sprung = massBody / float(std::max(1, b->wheelCount));
+        float weight = rb.useGravity_ ? sprung * gMag : 0.0f;
+        float spring = std::isfinite(w.suspensionSpring.spring) ? std::max(0.0f, w.suspensionSpring.spring) : 0.0f;
+        float damper = std::isfinite(w.suspensionSpring.damper) ? std::max(0.0f, w.suspensionSpring.damper) : 0.0f;
+        float target = std::isfinite(w.suspensionSpring.targetPosition)
+                           ? std::clamp(w.suspensionSpring.targetPosition, 0.0f, 1.0f)
+                           : 0.5f;
+        float load = weight + spring * (compression - target * sd) + damper * compressionSpeed;
+        load = std::clamp(load, 0.0f, sprung * std::max(gMag, 1.0f) * 20.0f + spring * sd * 2.0f);
+
 
         // Wheel spin from the drive and the brake.
         omega += motor / inertia * dt;
@@ -201,7 +212,7 @@ void Impl::updateWheels(float dt) {
         float patch = omega * r - vLong;  // how fast the tread slides over the ground
         float mRoll = locked ? mLong : 1.0f / (1.0f / std::max(mLong, 1e-6f) + r * r / inertia);
         float fxNeeded = mRoll * patch / dt - (locked ? mShare * gLong : 0.0f);
-        float fyNeeded = -mLat * vLat / dt - mShare * gLat;
+        float fyNeeded = -kSideRelaxation * mLat * vLat / dt - mShare * gLat;
 
         float slipF = patch / std::max({std::fabs(vLong), std::fabs(omega * r), kSlipSpeedFloor});
         float slipS = vLat / std::max(std::sqrt(vLong * vLong + vLat * vLat), kSlipSpeedFloor);

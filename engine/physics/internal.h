@@ -61,6 +61,10 @@ struct ColliderState {
     Proxy proxy;
     uint64_t seenPose = 0;
     btTransform local = btTransform::getIdentity();  // relative to the body's object
+    // Whether any component that could hear contacts sits on this collider's side, cached
+    // against a signature of the component lists.
+    uint64_t listenerSig = 0;
+    bool listeners = true;
 };
 
 struct BodyState {
@@ -211,6 +215,7 @@ struct Impl {
     void runEvents(std::vector<PairEvent>& list);
 
     bool pairAllowed(const Proxy& a, const Proxy& b) const;
+    bool listens(ColliderState& cs);
     bool layersCollide(int a, int b) const;
     Collider* colliderOf(const Proxy& p, int index) const;
     void refilterLayer(int layer);

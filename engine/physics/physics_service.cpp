@@ -94,6 +94,35 @@ Collider* Impl::colliderOf(const Proxy& p, int index) const {
     return map[size_t(index)]->collider;
 }
 
+namespace {
+
+uint64_t componentSignature(const SceneObject& o) {
+    const auto& list = o.components();
+    return (uint64_t(list.size()) << 48) ^ reinterpret_cast<uintptr_t>(list.empty() ? nullptr : list.back().get());
+}
+
+bool hasListener(const SceneObject& o) {
+    for (const auto& c : o.components()) {
+        Component* p = c.get();
+        if (!dynamic_cast<Collider*>(p) && !dynamic_cast<Rigidbody*>(p) && !dynamic_cast<WheelCollider*>(p)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Impl::listens(ColliderState& cs) {
+    const SceneObject& o = cs.collider->object();
+    const SceneObject* bo = cs.body ? &cs.body->rb->object() : nullptr;
+    if (bo == &o) bo = nullptr;
+    uint64_t sig = componentSignature(o) * 31 + (bo ? componentSignature(*bo) : 0) + (bo ? 1 : 0);
+    if (sig != cs.listenerSig || sig == 0) {
+        cs.listenerSig = sig;
+        cs.listeners = hasListener(o) || (bo && hasListener(*bo));
+    }
+    return cs.listeners;
+}
+
 BodyState* Impl::findBody(const SceneObject& o) const {
     for (const SceneObject* at = &o; at; at = at->parent()) {
         for (const auto& comp : at->components()) {
@@ -817,6 +846,17 @@ void Impl::collectContacts() {
         const Proxy* p0 = proxyOf(m->getBody0());
         const Proxy* p1 = proxyOf(m->getBody1());
         if (!p0 || !p1) continue;
+        // Most resting contacts have nobody listening on either side: skip them cheaply. Pairs
+        // are only tracked while someone listens, so a listener added mid-contact hears an enter.
+        {
+            const btManifoldPoint& pt = m->getContactPoint(0);
+            Collider* c0 = colliderOf(*p0, pt.m_index0);
+            Collider* c1 = colliderOf(*p1, pt.m_index1);
+            bool compound = (p0->kind == ProxyKind::Body && p0->body->childMap.size() > 1) ||
+                            (p1->kind == ProxyKind::Body && p1->body->childMap.size() > 1);
+            if (!compound && c0 && c1 && c0->state_ && c1->state_ && !listens(*c0->state_) && !listens(*c1->state_))
+                continue;
+        }
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kTouchDistance) continue;

@@ -90,7 +90,7 @@ bool Impl::raycast(Vec3 origin, Vec3 dir, float maxDistance, LayerMask mask, boo
     cb.all = all != nullptr;
     cb.from = toBt(origin);
     cb.to = toBt(origin + d * len);
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     dynamics.rayTest(cb.from, cb.to, cb);
     if (cb.hits.empty()) return false;
     if (closest) {

@@ -39,7 +39,17 @@ protected:
 };
 
 TEST_F(MoverTest, StandsOnTheGroundAndIsGrounded) {
+    std::vector<MoverHit> hits;
+    mover->onMoverHit = [&](const MoverHit& h) { hits.push_back(h); };
+    mover->move({0.01f, -0.05f, 0});
     EXPECT_TRUE(mover->isGrounded());
+    // The ground is met by the downward part of the move, and says so.
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].object->name, "Ground");
+    EXPECT_EQ(hits[0].rigidbody, nullptr);
+    EXPECT_NEAR(hits[0].moveDirection.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(hits[0].normal.y, 1.0f, 1e-3f);
+    mover->onMoverHit = nullptr;
     EXPECT_NEAR(hero->position().y, 0.0f, 0.06f);  // hovers no more than the skin width
     EXPECT_EQ(mover->move({0, -0.1f, 0}) & MoverFlags::Below, MoverFlags::Below);
     mover->move({0, 1, 0});

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/nav/navigation_service.h"
+#include "engine/physics/physics_service.h"
 #include "engine/render/render_service.h"
 #include "engine/ui/ui_service.h"
 #include "game/common/game_assets.h"
@@ -14,6 +15,7 @@ namespace game {
 void installServices(engine::World& world, const ServiceSetup& setup) {
     auto& input = world.addService<engine::InputService>();
     input.setMouseAsTouch(setup.mouseAsTouch);
+    world.addService<engine::PhysicsService>();
     world.addService<engine::NavigationService>();
     world.addService<engine::AnimationService>();
     engine::AudioSettings audio;

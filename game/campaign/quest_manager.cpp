@@ -1,5 +1,7 @@
 #include "game/campaign/quest_manager.h"
 
+#include "engine/physics/collider.h"
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/campaign/quest_screens.h"
@@ -50,5 +52,11 @@ void QuestItem::HandleEnter(engine::SceneObject& other) {
     }
     world().destroy(object());
 }
+
+}  // namespace Campaign
+
+namespace Campaign {
+
+void QuestItem::onTriggerEnter(engine::Collider& other) { HandleEnter(other.object()); }
 
 }  // namespace Campaign

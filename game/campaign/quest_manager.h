@@ -37,6 +37,7 @@ public:
     // the first time it comes, the item reports its objective, refreshes the quest list and
     // removes itself, whether or not any quest was waiting for it.
     void HandleEnter(engine::SceneObject& other);
+    void onTriggerEnter(engine::Collider& other) override;
 
     std::string objectiveId;
 };

@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/render/frame_loop.h"
 #include "engine/render/window.h"
+#include "game/common/launch_options.h"
 #include "game/common/services.h"
 #include "game/scenes.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool fullscreen = false;
     bool windowed = false;
+    bool demo = false;
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Folder for saves, settings, the log and screenshots");
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "Run without a window or sound");
     app.add_flag("--fullscreen", fullscreen, "Start in fullscreen");
     app.add_flag("--windowed", windowed, "Start in a window (the default)");
+    app.add_flag("--demo", demo, "The campaign drives itself to every objective (attract mode)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     CLI11_PARSE(app, argc, argv);
 
@@ -116,6 +119,11 @@ int main(int argc, char** argv) {
         }
         if (controls == "touch") world.display().touchDevice = true;
 
+        auto& launch = game::launchOptions();
+        launch.demo = demo;
+        launch.controls = controls == "touch"      ? game::ControlsChoice::Touch
+                          : controls == "keyboard" ? game::ControlsChoice::Keyboard
+                                                   : game::ControlsChoice::Auto;
         game::registerScenes(world);
         if (!world.scenes().loadSceneNow(scene)) {
             engine::Log::error("Unknown scene \"{}\"", scene);

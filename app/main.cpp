@@ -4,6 +4,7 @@
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/input/key_code.h"
 #include "engine/render/frame_loop.h"
 #include "engine/render/window.h"
 #include "game/common/launch_options.h"
@@ -15,7 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,8 @@ int main(int argc, char** argv) {
     bool fullscreen = false;
     bool windowed = false;
     bool demo = false;
+    bool fixedStep = false;
+    std::vector<std::string> presses;
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Folder for saves, settings, the log and screenshots");
@@ -60,8 +67,31 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", fullscreen, "Start in fullscreen");
     app.add_flag("--windowed", windowed, "Start in a window (the default)");
     app.add_flag("--demo", demo, "The campaign drives itself to every objective (attract mode)");
+    app.add_flag("--fixed-step", fixedStep, "Step exactly 1/60 s per frame, also with a window (repeatable captures)");
+    app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape); repeatable");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     CLI11_PARSE(app, argc, argv);
+
+    // Scripted key presses: down on the given frame, up on the next.
+    std::vector<std::pair<int, engine::KeyCode>> scriptedKeys;
+    for (const std::string& press : presses) {
+        const auto colon = press.find(':');
+        std::optional<engine::KeyCode> key;
+        int frame = -1;
+        if (colon != std::string::npos) {
+            key = engine::keyFromName(press.substr(colon + 1));
+            try {
+                frame = std::stoi(press.substr(0, colon));
+            } catch (const std::exception&) {
+                frame = -1;
+            }
+        }
+        if (!key || frame < 0) {
+            std::fprintf(stderr, "--press wants FRAME:KEY, such as 600:Escape (got \"%s\")\n", press.c_str());
+            return 2;
+        }
+        scriptedKeys.emplace_back(frame, *key);
+    }
 
     std::smatch m;
     static const std::regex sizePattern(R"((\d{2,5})x(\d{2,5}))");
@@ -133,6 +163,16 @@ int main(int argc, char** argv) {
         loop.frames = frames;
         loop.screenshotOnExit = screenshot;
         loop.dataDir = data;
+        loop.fixedStep = fixedStep;
+        if (input && !scriptedKeys.empty()) {
+            loop.beforeFrame = [input, &world, &scriptedKeys] {
+                const auto frame = static_cast<int>(world.time().frameCount);
+                for (const auto& [at, key] : scriptedKeys) {
+                    if (frame == at) input->injectKey(key, true);
+                    if (frame == at + 1) input->injectKey(key, false);
+                }
+            };
+        }
         if (input) loop.onEvent = [input](const SDL_Event& e) { input->handleEvent(e); };
         code = engine::runFrameLoop(world, window.get(), loop);
         engine::Log::info("Exiting after {} frames", world.time().frameCount);

@@ -39,7 +39,7 @@ int runFrameLoop(World& world, Window* window, const FrameLoopOptions& options) 
         }
         int target = world.time().targetFrameRate;
         float dt;
-        if (window) {
+        if (window && !options.fixedStep) {
             auto now = Clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -49,7 +49,7 @@ int runFrameLoop(World& world, Window* window, const FrameLoopOptions& options) 
         world.step(dt);
         ++framesRun;
         if (screenshot && renderer) renderer->saveScreenshot(RenderService::screenshotPath(options.dataDir));
-        if (window && target > 0 && !window->vsync()) {
+        if (window && !options.fixedStep && target > 0 && !window->vsync()) {
             auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
             std::this_thread::sleep_until(frameEnd);
         }

@@ -20,6 +20,9 @@ struct FrameLoopOptions {
     std::function<void(const SDL_Event&)> onEvent;
     // Called before each frame (for example to drain platform queues); may be empty.
     std::function<void()> beforeFrame;
+    // Steps of exactly 1 / target frame rate without pacing, also with a window, so captures
+    // and scripted runs land on the same frame every time.
+    bool fixedStep = false;
 };
 
 // Runs frames until done; returns the process exit code (0, or 1 when the exit screenshot

@@ -18,7 +18,7 @@ public:
 
     // The scheme a level starts in: touch controls on a touch screen (or when the player asked
     // for them with --controls touch, which marks the display as one), else keyboard and mouse.
-    static ControllerType ControllerTypeFor(const engine::World& world);
+    static ControllerType ControllerTypeFor(engine::World& world);
 
     void awake() override;
     void start() override;

@@ -1,0 +1,64 @@
+#pragma once
+// Attract mode and end-to-end runs: drives the campaign car itself, along navigation paths, to
+// each live quest item in turn, shoots at enemies in its way and presses the screens' buttons.
+// It plays through the same controls a player uses (axes, mouse buttons, button presses).
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class DemoDriver : public engine::Component {
+public:
+    static constexpr int kExecutionOrder = -50;  // before the car reads its input
+
+    // Buttons the demo presses when they are on screen, by object name, in this order of
+    // preference (a start button before anything else, next level before home).
+    std::vector<std::string> buttonsToPress = {"ButtonStart", "Button_Start", "StartButton", "Button_Next",
+                                               "NextButton",  "Next",         "Button_Continue"};
+    float pressDelay = 1.0f;   // seconds a button must have been on screen before it is pressed
+    float lookAhead = 10.0f;   // metres along the path to aim at
+    float cruiseKmh = 70.0f;   // speed on straights
+    float cornerKmh = 30.0f;   // speed through sharp turns
+    float fireRange = 45.0f;   // metres
+    float fireCone = 12.0f;    // degrees either side of the car's heading
+
+    void start() override;
+    void update() override;
+    void onDisable() override;
+
+    // What the demo does this frame, for tests and the log.
+    float steering() const { return steer_; }
+    float throttle() const { return throttle_; }
+    bool firing() const { return firing_; }
+    const std::vector<engine::Vec3>& path() const { return path_; }
+
+private:
+    engine::SceneObject* findCar() const;
+    engine::SceneObject* findTarget(engine::Vec3 from) const;
+    void pressButtons();
+    void planPath(engine::Vec3 from, engine::Vec3 to);
+    engine::Vec3 aimPoint(engine::Vec3 from) const;
+    void drive(engine::SceneObject& car);
+    void aimGuns(engine::SceneObject& car);
+    void applyControls();
+
+    engine::Ref<engine::SceneObject> target_;
+    engine::Ref<engine::Component> pendingButton_;
+    double pendingSince_ = 0;
+    std::vector<engine::Vec3> path_;
+    size_t pathIndex_ = 0;
+    double replanAt_ = 0;
+    double stuckSince_ = -1;
+    double reverseUntil_ = -1;
+    engine::Vec3 lastPosition_{};
+    float steer_ = 0, throttle_ = 0;
+    bool firing_ = false;
+    bool mouseHeld_ = false;
+};
+
+}  // namespace game

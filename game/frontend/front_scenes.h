@@ -23,6 +23,10 @@ void buildCampaignPlaceholderScene(engine::World& world);
 // The town simulation's place until it is built: ground, sky and a "coming soon" sign.
 void buildTownLifePlaceholderScene(engine::World& world);
 
+// Registers the front end's scenes in build order: "MainMenu" first, then "Loading",
+// "TownLife", and the placeholder "Campaign".
+void registerFrontScenes(engine::World& world);
+
 // The advertising hook as every scene that may come first holds it (pattern: the first one
 // stays, later ones remove themselves).
 void addAdvertisingHook(engine::World& world);

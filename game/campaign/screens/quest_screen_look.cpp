@@ -64,7 +64,7 @@ void shadowedTitle(SceneObject& parent, const char* name, float fontSize, engine
 
 engine::ObjectTemplate MakeQuestPopupTemplate() {
     return {"QuestPopup", [](SceneObject& o) {
-                engine::UiImage& card = popupFrame(o, {900, 640});
+                engine::UiImage& card = popupFrame(o, {900, 620});
                 SceneObject& c = card.object();
                 engine::UiImage& band =
                     engine::ui::createImage(c, "Band", {0, 0}, engine::ui::skin().roundedLarge, look::palette::kAmber);
@@ -89,8 +89,8 @@ engine::ObjectTemplate MakeQuestPopupTemplate() {
                 auto& d = elementOf(description);
                 d.setAnchors({0, 0}, {1, 1});
                 d.setPivot({0.5f, 0.5f});
-                d.setSizeDelta({-80, -330});
-                d.setAnchoredPosition({0, 5});
+                d.setSizeDelta({-80, -360});
+                d.setAnchoredPosition({0, -20});
 
                 engine::Button& start = engine::ui::createButton(c, "StartButton", "START QUEST", {420, 100});
                 start.object().getComponent<engine::UiImage>()->color = look::palette::kGreen;

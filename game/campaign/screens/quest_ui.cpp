@@ -1,6 +1,7 @@
 #include "game/campaign/screens/quest_ui.h"
 
 #include "engine/core/log.h"
+#include "engine/ui/ui_element.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/registration.h"
 #include "game/campaign/screens/complete_popup.h"
@@ -28,6 +29,9 @@ T* Make(engine::World& world, const engine::ObjectTemplate& recipe, engine::Scen
         return nullptr;
     }
     engine::SceneObject& made = world.instantiate(recipe, parent);
+    // The copy is placed at the world origin, which on a screen canvas is its lower-left corner;
+    // the screens' templates are all anchored with no offset (the stacks place the rest).
+    if (auto* element = made.getComponent<engine::UiElement>()) element->setAnchoredPosition({0, 0});
     T* component = made.getComponent<T>();
     if (!component) {
         engine::Log::warning("QuestUI: the {} template makes no {}", what, what);

@@ -87,6 +87,7 @@ void buildSettingsPanel(SceneObject& canvas, Kestrelway::MainMenuCanvas& menu, C
     engine::UiImage& panel = engine::ui::createPanel(canvas, "Panel_Settings", {760, 640});
     panel.color = palette::kCard;
     panel.object().addComponent<FitWidth>().maxWidth = 760;
+    engine::ui::place(elementOf(panel), {0.5f, 0.5f}, {0, -70});  // clear of the title
     SceneObject& p = panel.object();
 
     engine::Text& title = engine::ui::createText(p, "Title", "SETTINGS", {600, 80}, 50);
@@ -246,7 +247,7 @@ void buildLoading(engine::World& world) {
     engine::UiImage& emblem = engine::ui::createImage(c, "Emblem", {260, 260},
                                                       engine::textures::icon(engine::textures::Icon::Diamond, 128),
                                                       Color{0.27f, 0.72f, 0.45f, 0.35f});
-    engine::ui::place(elementOf(emblem), {0.5f, 0.5f}, {0, 230});
+    engine::ui::place(elementOf(emblem), {0.5f, 0.5f}, {0, 270});
     emblem.raycastTarget = false;
     shadowedText(c, "Title", "TOWN LIFE", {900, 130}, 100, engine::TextAnchor::MiddleCenter, Color::white());
     engine::UiElement& titleHolder = *c.findChild("TitleShadow")->getComponent<engine::UiElement>();

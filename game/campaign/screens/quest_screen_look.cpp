@@ -175,7 +175,7 @@ engine::ObjectTemplate MakeObjectiveTemplate() {
 
 engine::ObjectTemplate MakeCompletePopupTemplate() {
     return {"CompletePopup", [](SceneObject& o) {
-                engine::UiImage& card = popupFrame(o, {900, 600});
+                engine::UiImage& card = popupFrame(o, {900, 540});
                 SceneObject& c = card.object();
                 engine::UiImage& band =
                     engine::ui::createImage(c, "Band", {0, 0}, engine::ui::skin().roundedLarge, look::palette::kGreen);

@@ -11,6 +11,7 @@
 #include "game/campaign/screens/vehicle_screen_link.h"
 
 #include <string>
+#include <vector>
 
 namespace Campaign {
 
@@ -74,7 +75,8 @@ void QuestUI::Refresh() {
         engine::Log::warning("QuestUI has no quest list panel to fill");
         return;
     }
-    for (engine::SceneObject* child : list->children()) {
+    const std::vector<engine::SceneObject*> old = list->children();
+    for (engine::SceneObject* child : old) {
         // Hidden now so the old list is never drawn beside the new one; gone at the frame's end.
         child->setActive(false);
         world().destroy(*child);

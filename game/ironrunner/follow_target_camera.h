@@ -1,0 +1,18 @@
+#pragma once
+// The outside camera rig: trails the car's position and heading, never its pitch or roll.
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+
+namespace Ironrunner {
+
+class FollowTargetCamera : public engine::Component {
+public:
+    void fixedUpdate() override;
+
+    engine::Ref<engine::SceneObject> Target;
+    float PositionFolowForce = 5;  // fraction of the remaining distance per second
+    float RotationFolowForce = 5;  // fraction of the remaining angle per second
+};
+
+}  // namespace Ironrunner

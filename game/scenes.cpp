@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/frontend/front_scenes.h"
 
 namespace game {
 
@@ -28,6 +29,9 @@ void buildSandbox(engine::World& world) {
 
 }  // namespace
 
-void registerScenes(engine::World& world) { world.scenes().registerScene("Sandbox", buildSandbox); }
+void registerScenes(engine::World& world) {
+    frontend::registerFrontScenes(world);
+    world.scenes().registerScene("Sandbox", buildSandbox);
+}
 
 }  // namespace game

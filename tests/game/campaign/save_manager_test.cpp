@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CampaignSaveFixture, SavedQuestsComeBackInAFreshSceneInOrderWithTheirStates) {
     world.settings().setInt("Level", 1);
-    auto build = [this](engine::World& w) {
+    auto build = [](engine::World& w) {
         BuildCampaignScene(w, {{MakeQuest("L0", {"p", "q"})}, {MakeQuest("L1", {"r", "s", "t"})}});
     };
     world.scenes().registerScene("Campaign", build);

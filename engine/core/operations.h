@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -65,7 +66,10 @@ public:
     template <class Base, class Arg>
     void addWithString(std::string name, void (Base::*method)(Arg)) {
         table_.addWithString(std::move(name),
-                             [method](Component& c, std::string_view s) { (static_cast<T&>(c).*method)(Arg(s)); });
+                             [method](Component& c, std::string_view s) {
+                                 // A method taking `const std::string&` gets a real string to bind to.
+                                 (static_cast<T&>(c).*method)(std::decay_t<Arg>(s));
+                             });
     }
 
 private:

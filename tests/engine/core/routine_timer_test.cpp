@@ -184,3 +184,29 @@ TEST(Messages, NamedMessageReachesEveryReceiver) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Labeller : Component {
+    std::vector<std::string> byValue, byReference, byView;
+    void Value(std::string s) { byValue.push_back(std::move(s)); }
+    void Reference(const std::string& s) { byReference.push_back(s); }
+    void View(std::string_view s) { byView.emplace_back(s); }
+};
+
+TEST(StringOperations, EveryWayOfTakingTheArgumentGetsTheText) {
+    OperationTable table;
+    OperationTableBuilder<Labeller> ops(table);
+    ops.addWithString("Value", &Labeller::Value);
+    ops.addWithString("Reference", &Labeller::Reference);
+    ops.addWithString("View", &Labeller::View);
+    HeadlessRunner runner;
+    auto& l = runner.world().createObject("l").addComponent<Labeller>();
+    const std::string text = "a text longer than the small-string buffer of any library";
+    for (const char* name : {"Value", "Reference", "View"}) (*table.findWithString(name))(l, text);
+    EXPECT_EQ(l.byValue, std::vector<std::string>{text});
+    EXPECT_EQ(l.byReference, std::vector<std::string>{text});
+    EXPECT_EQ(l.byView, std::vector<std::string>{text});
+}
+
+}  // namespace

@@ -59,7 +59,7 @@ public:
 
 private:
     // Position of the patrol point at `index`; false for an empty circuit or a missing point.
-    bool patrolPoint(int32_t index, engine::Vec3& position) const;
+    bool patrolPoint(int32_t index, engine::Vec3& position);
     void warnEmptyCircuit();
 
     bool warnedEmptyCircuit_ = false;

@@ -7,6 +7,7 @@
 #include "engine/core/routine.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 class Button;
@@ -23,6 +24,10 @@ public:
 
     // Seconds between the car's explosion and the game-over panel.
     static constexpr float kGameOverDelay = 2.0f;
+
+    // How a restart asks the advertising hook for an interstitial. The game's scene set-up
+    // points it at the front end's AdManager; left empty, a restart goes on without one.
+    static inline std::function<void()> ShowInterstitial;
 
     void awake() override;
     void start() override;

@@ -3,6 +3,7 @@
 #include "engine/anim/animation_player.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/single_instance.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/effects.h"
@@ -49,7 +50,7 @@ void deactivate(engine::SceneObject* object) {
 
 }  // namespace
 
-void GunController::awake() { Instance = engine::Ref<GunController>(this); }
+void GunController::awake() { engine::setInstance(Instance, *this); }
 
 void GunController::start() {
     showCount(ammoText(&GameCanvas::Text_Ammo_Missile), Ammo_Missile);

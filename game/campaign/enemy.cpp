@@ -134,7 +134,7 @@ void Enemy::AttackPlayer() {
     }
 }
 
-void Enemy::EnableBatCollider(const std::string& state) {
+void Enemy::EnableBatCollider(std::string state) {
     engine::Collider* bat = batCollider.get();
     if (!bat) return;
     if (state == "on") {

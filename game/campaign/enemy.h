@@ -55,7 +55,7 @@ public:
     void ChasePlayer();
     void AttackPlayer();
     // "on" / "off" from the swing's animation events; any other text does nothing.
-    void EnableBatCollider(const std::string& state);
+    void EnableBatCollider(std::string state);
 
 private:
     // Position of the patrol point at `index`; false for an empty circuit or a missing point.

@@ -541,6 +541,11 @@ void buildSettingsPanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canva
     s.closeSettingsButton = &menuButton(box, "Close", "Back", {400, 78}, {0, -640});
     onClick(*s.closeSettingsButton, canvas, &GameCanvas::Click_Close_Settings);
 
+    s.hud = &hud;
+    s.kphToggle = &kph;
+    s.mphToggle = &mph;
+    s.controlsToggle = &controls;
+    s.controlsHelp = hud._controlsUiPanel.get();
     hud._kphToggle = &kph;
     hud._mphToggle = &mph;
     kph.onValueChanged.addListener(hud, [&hud](bool on) { hud.UseKPHToggle(on); });

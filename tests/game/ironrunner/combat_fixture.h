@@ -52,13 +52,14 @@ protected:
     }
 
     // The player's car as far as enemies and projectiles care: tagged "Car", a body that
-    // stays where it is put, a box to hit and the car controller with its health.
-    CarController& car(Vec3 position) {
+    // stays where it is put (or, `dynamic`, rests on the ground under physics), a box to hit
+    // and the car controller with its health.
+    CarController& car(Vec3 position, bool dynamic = false) {
         SceneObject& o = world.createObject("Car");
         o.setTag("Car");
         o.setPosition(position);
         o.addComponent<BoxCollider>(Vec3{2, 1.5f, 4}).setCenter({0, 0.75f, 0});
-        o.addComponent<Rigidbody>(1200.0f).setKinematic(true);
+        o.addComponent<Rigidbody>(1200.0f).setKinematic(!dynamic);
         CarController& c = o.addComponent<CarController>();
         world.flushCreated();
         return c;

@@ -31,8 +31,9 @@ using engine::Vec3;
 namespace meshes = engine::meshes;
 
 // ---------------------------------------------------------------- dimensions (metres)
-// The chassis origin sits at the hull's middle; the wheels hang below the hull's floor so their
-// rays never start inside the car's own collider.
+// The chassis origin sits at the hull's middle. The wheel rays start inside the hull's collider
+// (the car's own body is never hit by them), so a hard landing that bottoms the suspension out
+// still finds the road under every wheel.
 constexpr float kMass = 1200;
 constexpr float kWheelRadius = 0.37f;
 constexpr float kWheelWidth = 0.3f;
@@ -40,12 +41,12 @@ constexpr float kSuspensionDistance = 0.3f;
 constexpr float kTrackHalf = 0.86f;
 constexpr float kFrontAxleZ = 1.35f;
 constexpr float kRearAxleZ = -1.3f;
-constexpr float kWheelY = -0.25f;
-const Vec3 kHullSize{1.9f, 0.55f, 4.3f};
-const Vec3 kHullCenter{0, 0.2f, 0};
-const Vec3 kCabinSize{1.6f, 0.52f, 1.9f};
-const Vec3 kCabinCenter{0, 0.735f, -0.35f};
-const Vec3 kDriverEye{-0.38f, 0.86f, -0.05f};
+constexpr float kWheelY = 0.05f;
+const Vec3 kHullSize{1.9f, 0.62f, 4.3f};
+const Vec3 kHullCenter{0, 0.25f, 0};
+const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
+const Vec3 kCabinCenter{0, 0.81f, -0.35f};
+const Vec3 kDriverEye{-0.38f, 0.95f, -0.05f};
 
 MaterialRef paint(const std::string& name, Color color) { return std::make_shared<engine::Material>(name, color); }
 
@@ -78,38 +79,39 @@ engine::MeshRenderer& show(SceneObject& o, const std::vector<MeshPart>& parts, s
 
 void buildBody(engine::World& world, SceneObject& root, Color bodyColor) {
     SceneObject& body = child(world, root, "Body", {});
-    // Armour panels (submesh 0).
+    // Armour panels (submesh 0): a narrow floor pan between the wheels, the wide upper hull over
+    // them, the cabin, bonnet and roof.
     std::vector<MeshPart> armour = {
-        part(meshes::box(kHullSize), kHullCenter),
+        part(meshes::box({1.36f, 0.3f, 4.1f}), {0, 0.05f, 0}),
+        part(meshes::box({1.95f, 0.32f, 4.3f}), {0, 0.4f, 0}),
         part(meshes::box(kCabinSize), kCabinCenter),
-        part(meshes::box({1.84f, 0.1f, 1.25f}), {0, 0.5f, 1.45f}, Quat::euler(4, 0, 0)),       // bonnet
-        part(meshes::box({1.7f, 0.06f, 1.7f}), {0, 1.02f, -0.35f}),                            // roof plate
-        part(meshes::box({0.08f, 0.4f, 3.4f}), {-0.99f, 0.15f, 0}),                            // side skirts
-        part(meshes::box({0.08f, 0.4f, 3.4f}), {0.99f, 0.15f, 0}),
+        part(meshes::box({1.84f, 0.08f, 1.3f}), {0, 0.59f, 1.45f}, Quat::euler(3, 0, 0)),  // bonnet
+        part(meshes::box({1.7f, 0.06f, 1.7f}), {0, 1.08f, -0.35f}),                       // roof plate
     };
-    // Bumpers, grille, wheel arches and the spare wheel mount (submesh 1).
+    // Bumpers, grille, mud flaps and the spare wheel (submesh 1).
     std::vector<MeshPart> trim = {
-        part(meshes::box({2.0f, 0.28f, 0.3f}), {0, 0.02f, 2.2f}),
-        part(meshes::box({2.0f, 0.28f, 0.3f}), {0, 0.02f, -2.2f}),
-        part(meshes::box({1.2f, 0.22f, 0.06f}), {0, 0.3f, 2.16f}),
+        part(meshes::box({2.0f, 0.26f, 0.3f}), {0, 0.12f, 2.2f}),
+        part(meshes::box({2.0f, 0.26f, 0.3f}), {0, 0.12f, -2.2f}),
+        part(meshes::box({1.1f, 0.18f, 0.06f}), {0, 0.38f, 2.16f}),
     };
     for (float x : {-kTrackHalf, kTrackHalf}) {
         for (float z : {kFrontAxleZ, kRearAxleZ}) {
-            trim.push_back(part(meshes::box({0.42f, 0.08f, 1.0f}), {x * 1.08f, 0.5f, z}));
+            trim.push_back(part(meshes::box({0.36f, 0.06f, 1.0f}), {x * 1.05f, 0.23f, z}));  // arch lips
+            trim.push_back(part(meshes::box({0.3f, 0.3f, 0.03f}), {x, 0.02f, z - 0.5f}));   // mud flaps
         }
     }
-    trim.push_back(part(meshes::cylinder(0.33f, 0.22f, 16), {0, 0.45f, -2.42f}, Quat::euler(90, 0, 0)));
+    trim.push_back(part(meshes::cylinder(0.33f, 0.22f, 16), {0, 0.62f, -2.42f}, Quat::euler(90, 0, 0)));
     // Windows (submesh 2).
     std::vector<MeshPart> windows = {
-        part(meshes::box({1.5f, 0.42f, 0.04f}), {0, 0.75f, 0.61f}, Quat::euler(-12, 0, 0)),
-        part(meshes::box({1.5f, 0.36f, 0.04f}), {0, 0.76f, -1.31f}),
-        part(meshes::box({0.04f, 0.36f, 1.5f}), {-0.81f, 0.76f, -0.35f}),
-        part(meshes::box({0.04f, 0.36f, 1.5f}), {0.81f, 0.76f, -0.35f}),
+        part(meshes::box({1.5f, 0.4f, 0.04f}), {0, 0.84f, 0.61f}, Quat::euler(-12, 0, 0)),
+        part(meshes::box({1.5f, 0.34f, 0.04f}), {0, 0.84f, -1.31f}),
+        part(meshes::box({0.04f, 0.34f, 1.5f}), {-0.81f, 0.84f, -0.35f}),
+        part(meshes::box({0.04f, 0.34f, 1.5f}), {0.81f, 0.84f, -0.35f}),
     };
     // Headlamps (submesh 3).
     std::vector<MeshPart> lamps = {
-        part(meshes::box({0.32f, 0.14f, 0.05f}), {-0.66f, 0.34f, 2.16f}),
-        part(meshes::box({0.32f, 0.14f, 0.05f}), {0.66f, 0.34f, 2.16f}),
+        part(meshes::box({0.32f, 0.14f, 0.05f}), {-0.66f, 0.42f, 2.16f}),
+        part(meshes::box({0.32f, 0.14f, 0.05f}), {0.66f, 0.42f, 2.16f}),
     };
 
     std::vector<MeshPart> all;
@@ -132,7 +134,7 @@ void buildBody(engine::World& world, SceneObject& root, Color bodyColor) {
 // The dashboard seen from the driver's seat: a panel with two dials, a steering wheel and the
 // inside of the windscreen frame.
 void buildDashboard(engine::World& world, SceneObject& root) {
-    SceneObject& dash = child(world, root, "Dashboard", {0, 0.62f, 0.42f});
+    SceneObject& dash = child(world, root, "Dashboard", {0, 0.7f, 0.42f});
     std::vector<MeshPart> panel = {
         part(meshes::box({1.5f, 0.16f, 0.34f}), {}),
         part(meshes::box({0.06f, 0.4f, 0.06f}), {-0.74f, 0.22f, 0.12f}, Quat::euler(-12, 0, 0)),  // A-pillars
@@ -170,7 +172,7 @@ void buildWeapons(engine::World& world, SceneObject& root, PlayerCar& car) {
     const MaterialRef olive = paint("weapon pods", Color::rgb8(86, 92, 60));
 
     // Machine-gun turret on the roof.
-    SceneObject& turret = child(world, root, "Weapon_MachineGun", {0, 1.05f, -0.2f});
+    SceneObject& turret = child(world, root, "Weapon_MachineGun", {0, 1.11f, -0.2f});
     show(turret,
          {part(meshes::cylinder(0.32f, 0.12f, 18), {0, 0.06f, 0}),
           part(meshes::box({0.3f, 0.24f, 0.62f}), {0, 0.24f, 0.12f})},
@@ -189,7 +191,7 @@ void buildWeapons(engine::World& world, SceneObject& root, PlayerCar& car) {
     const char* names[2] = {"Weapon_MissileLeft", "Weapon_MissileRight"};
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? -1.08f : 1.08f;
-        SceneObject& pod = child(world, root, names[side], {x, 0.62f, 0.35f});
+        SceneObject& pod = child(world, root, names[side], {x, 0.76f, 0.35f});
         show(pod,
              {part(meshes::box({0.3f, 0.3f, 1.0f}), {}),
               part(meshes::cylinder(0.07f, 1.04f, 10), {0, 0.07f, 0}, Quat::euler(90, 0, 0)),
@@ -322,9 +324,9 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
 
     buildBody(world, root, options.bodyColor);
     buildDashboard(world, root);
-    car.brakeLights = &buildLamps(world, root, "Brake Lights", {{-0.66f, 0.36f, -2.16f}, {0.66f, 0.36f, -2.16f}},
+    car.brakeLights = &buildLamps(world, root, "Brake Lights", {{-0.66f, 0.44f, -2.16f}, {0.66f, 0.44f, -2.16f}},
                                   {0.34f, 0.12f, 0.05f}, Color::rgb8(120, 14, 14));
-    car.reverseLights = &buildLamps(world, root, "Reverse Lights", {{-0.3f, 0.36f, -2.16f}, {0.3f, 0.36f, -2.16f}},
+    car.reverseLights = &buildLamps(world, root, "Reverse Lights", {{-0.3f, 0.44f, -2.16f}, {0.3f, 0.44f, -2.16f}},
                                     {0.16f, 0.1f, 0.05f}, Color::rgb8(190, 190, 190));
     buildWeapons(world, root, car);
 
@@ -385,7 +387,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
 
     // Guns' sound source (the gun controller is fitted by the weapons' builder).
     if (assets) {
-        auto& gunAudio = child(world, root, "Gun Audio", {0, 1.2f, 0.5f}).addComponent<engine::AudioSource>();
+        auto& gunAudio = child(world, root, "Gun Audio", {0, 1.3f, 0.5f}).addComponent<engine::AudioSource>();
         gunAudio.setSpatialBlend(1);
         gunAudio.setMinDistance(6);
         gunAudio.setMaxDistance(200);
@@ -395,6 +397,10 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     // Fuel tank with its empty-tank warning.
     auto& tank = root.addComponent<Gasoline>();
     tank.CurrentFuel = options.startFuel;
+    // Per unit of per-wheel torque per second: flat out (675 N m a wheel) uses about 0.7 of the
+    // 100 a second, so a full tank lasts a couple of minutes of hard driving and the pickups
+    // scattered through a level matter without the gauge emptying on every straight.
+    tank.FuelConsumptionRate = 0.001f;
     if (assets) {
         auto& warning = root.addComponent<engine::AudioSource>(assets->clip(engine::clips::kFuelWarning));
         warning.setVolume(0.8f);

@@ -10,6 +10,9 @@ namespace Ironrunner {
 
 void CollactableScript::onTriggerEnter(engine::Collider& other) {
     if (!other.object().compareTag("Car")) return;
+    // The car's body is several colliders; each entering the volume in the same step would
+    // otherwise take the pickup again before it is gone at the end of the frame.
+    if (object().isDestroyed()) return;
     switch (collactableType) {
         case CollactableType::AmmoMissile:
             if (GunController* guns = GunController::Instance.get()) guns->Add_Ammo_Missile(Amount, audioClip);

@@ -233,7 +233,7 @@ void buildStatus(VehicleScreen& s, SceneObject& parent) {
     // A read-out, not a control.
     slider.setInteractable(false);
     slider.colors.disabled = Color::white();
-    if (SceneObject* handle = slider.object().findChild("Handle")) handle->setActive(false);
+    if (engine::UiElement* handle = slider.handleRect.get()) handle->object().setActive(false);
     for (auto* g : slider.object().getComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
     if (engine::UiElement* fr = slider.fillRect.get()) {
         if (auto* img = fr->object().getComponent<engine::UiImage>()) img->color = look::fuel;
@@ -389,7 +389,7 @@ RadarPieces buildRadarPanel(SceneObject& parent, engine::Canvas& canvas) {
                                   Color::rgb8(10, 40, 24, 70), {0, 0}, {0, 0});
     out.background = &bg;
     picture(p, "Range", {kRadarPixels - 8, kRadarPixels - 8}, iconSprite(Icon::Ring, Color::white(), 256),
-            look::radar.withAlpha(0.45f), {0.5f, 0.5f}, {0, 0});
+            look::radar.withAlpha(0.22f), {0.5f, 0.5f}, {0, 0});
     picture(p, "AxisX", {kRadarPixels - 16, 1}, engine::Sprite(engine::textures::white()),
             look::radar.withAlpha(0.25f), {0.5f, 0.5f}, {0, 0});
     picture(p, "AxisY", {1, kRadarPixels - 16}, engine::Sprite(engine::textures::white()),
@@ -417,7 +417,7 @@ RadarPieces buildRadarPanel(SceneObject& parent, engine::Canvas& canvas) {
 engine::ObjectTemplate radarPointTemplate() {
     return {"RadarPoint", [](SceneObject& o) {
                 o.setLayer(5);
-                o.addComponent<UiElement>().setSizeDelta({8, 8});
+                o.addComponent<UiElement>().setSizeDelta({6, 6});
                 o.addComponent<engine::UiImage>().raycastTarget = false;
             }};
 }
@@ -712,6 +712,10 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
 
     // ---- camera rigs
     s.cameraFPS = interiorCameraMount ? interiorCameraMount : &interiorRig(world, car);
+    // Whichever rig is on is the player's main view, never the radar's.
+    for (engine::Camera* c : s.cameraFPS->getComponentsInChildren<engine::Camera>(true)) {
+        if (c->object().compareTag("Untagged")) c->object().setTag("MainCamera");
+    }
     s.cameraTPS = &buildFollowRig(s, world, root, car, options.followCameraOffset);
     s.cameraTPS->setActive(false);
 

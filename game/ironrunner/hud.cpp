@@ -15,6 +15,8 @@ namespace Ironrunner {
 
 namespace {
 
+constexpr float kMilesPerKilometre = 0.621371f;
+
 void setActive(const engine::Ref<engine::SceneObject>& o, bool active) {
     if (engine::SceneObject* p = o.get()) p->setActive(active);
 }
@@ -30,8 +32,9 @@ void HUD::lateUpdate() {
     engine::Text* text = _speedText.get();
     CarController* car = _carController.get();
     if (!text || !car) return;
-    // The number is km/h whichever suffix is chosen.
-    text->text = std::to_string(engine::mathf::roundToInt(car->CurrentSpeed())) + _speedType;
+    // The car measures km/h; a read-out labelled in miles shows miles.
+    const float speed = _speedType == " MPH" ? car->CurrentSpeed() * kMilesPerKilometre : car->CurrentSpeed();
+    text->text = std::to_string(engine::mathf::roundToInt(speed)) + _speedType;
 }
 
 void HUD::UseMPHToggle(bool value) {

@@ -8,9 +8,9 @@ class HudTest : public ScreenFixture {};
 TEST_F(HudTest, UnitTogglesChooseTheSuffixAndHideTheReadOutWhenBothAreOff) {
     VehicleScreen& s = build(ControllerType::KeyboardMouse);
     SceneObject& panel = *s.hud->_speedTextPanel;
-    body->setVelocity({0, 0, 10});  // 36 km/h
+    body->setVelocity({0, 0, 25});  // 90 km/h, 55.9 mph
     frame();
-    EXPECT_EQ(s.hud->_speedText->text, "36 KPH");
+    EXPECT_EQ(s.hud->_speedText->text, "90 KPH");
 
     struct Step {
         Toggle* toggle;
@@ -19,12 +19,12 @@ TEST_F(HudTest, UnitTogglesChooseTheSuffixAndHideTheReadOutWhenBothAreOff) {
         const char* text;
     };
     const Step steps[] = {
-        {s.mphToggle, true, false, true, true, "36 MPH"},  // the number stays km/h
+        {s.mphToggle, true, false, true, true, "56 MPH"},  // converted, not km/h with a miles label
         {s.mphToggle, false, false, false, false, nullptr},
-        {s.kphToggle, true, true, false, true, "36 KPH"},
+        {s.kphToggle, true, true, false, true, "90 KPH"},
         {s.kphToggle, false, false, false, false, nullptr},
-        {s.mphToggle, true, false, true, true, "36 MPH"},
-        {s.kphToggle, true, true, false, true, "36 KPH"},
+        {s.mphToggle, true, false, true, true, "56 MPH"},
+        {s.kphToggle, true, true, false, true, "90 KPH"},
     };
     for (const Step& st : steps) {
         st.toggle->setIsOn(st.on);

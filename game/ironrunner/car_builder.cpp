@@ -46,7 +46,7 @@ const Vec3 kHullSize{1.9f, 0.62f, 4.3f};
 const Vec3 kHullCenter{0, 0.25f, 0};
 const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
 const Vec3 kCabinCenter{0, 0.81f, -0.35f};
-const Vec3 kDriverEye{-0.38f, 0.95f, -0.05f};
+const Vec3 kDriverEye{-0.38f, 0.9f, -0.35f};
 
 MaterialRef paint(const std::string& name, Color color) { return std::make_shared<engine::Material>(name, color); }
 
@@ -140,9 +140,23 @@ void buildDashboard(engine::World& world, SceneObject& root) {
         part(meshes::box({0.06f, 0.4f, 0.06f}), {-0.74f, 0.22f, 0.12f}, Quat::euler(-12, 0, 0)),  // A-pillars
         part(meshes::box({0.06f, 0.4f, 0.06f}), {0.74f, 0.22f, 0.12f}, Quat::euler(-12, 0, 0)),
         // Steering column and wheel in front of the driver.
-        part(meshes::cylinder(0.03f, 0.3f, 8), {-0.38f, 0.08f, -0.2f}, Quat::euler(60, 0, 0)),
-        part(meshes::cylinder(0.17f, 0.035f, 20), {-0.38f, 0.14f, -0.3f}, Quat::euler(-60, 0, 0)),
+        part(meshes::cylinder(0.03f, 0.3f, 8), {-0.38f, 0.0f, -0.15f}, Quat::euler(60, 0, 0)),
+        part(meshes::cylinder(0.04f, 0.05f, 10), {-0.38f, 0.05f, -0.27f}, Quat::euler(-60, 0, 0)),  // hub
+        // Floor and headliner, so the cabin reads as a room from the seat.
+        part(meshes::box({1.5f, 0.02f, 1.8f}), {0, -0.12f, -0.75f}),
+        part(meshes::box({1.55f, 0.02f, 1.8f}), {0, 0.345f, -0.77f}),
     };
+    // The steering wheel's rim, in segments around the hub, facing the driver.
+    const Quat wheelTilt = Quat::euler(30, 0, 0);
+    for (int i = 0; i < 14; ++i) {
+        const float a = float(i) * 360.0f / 14.0f;
+        const Quat around = wheelTilt * Quat::euler(0, 0, a);
+        panel.push_back(part(meshes::box({0.075f, 0.03f, 0.03f}), Vec3{-0.38f, 0.05f, -0.27f} + around * Vec3{0, 0.16f, 0}, around));
+    }
+    for (float a : {90.0f, 270.0f}) {  // spokes
+        const Quat around = wheelTilt * Quat::euler(0, 0, a);
+        panel.push_back(part(meshes::box({0.02f, 0.16f, 0.02f}), Vec3{-0.38f, 0.05f, -0.27f} + around * Vec3{0, 0.08f, 0}, around));
+    }
     std::vector<MeshPart> dials = {
         part(meshes::cylinder(0.065f, 0.02f, 16), {-0.47f, 0.09f, -0.12f}, Quat::euler(-70, 0, 0)),
         part(meshes::cylinder(0.065f, 0.02f, 16), {-0.29f, 0.09f, -0.12f}, Quat::euler(-70, 0, 0)),
@@ -324,9 +338,9 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
 
     buildBody(world, root, options.bodyColor);
     buildDashboard(world, root);
-    car.brakeLights = &buildLamps(world, root, "Brake Lights", {{-0.66f, 0.44f, -2.16f}, {0.66f, 0.44f, -2.16f}},
-                                  {0.34f, 0.12f, 0.05f}, Color::rgb8(120, 14, 14));
-    car.reverseLights = &buildLamps(world, root, "Reverse Lights", {{-0.3f, 0.44f, -2.16f}, {0.3f, 0.44f, -2.16f}},
+    car.brakeLights = &buildLamps(world, root, "Brake Lights", {{-0.74f, 0.44f, -2.16f}, {0.74f, 0.44f, -2.16f}},
+                                  {0.3f, 0.12f, 0.05f}, Color::rgb8(120, 14, 14));
+    car.reverseLights = &buildLamps(world, root, "Reverse Lights", {{-0.46f, 0.44f, -2.16f}, {0.46f, 0.44f, -2.16f}},
                                     {0.16f, 0.1f, 0.05f}, Color::rgb8(190, 190, 190));
     buildWeapons(world, root, car);
 
@@ -377,7 +391,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     car.interiorCameraMount = &mount;
     if (options.withInteriorCamera) {
         auto& cam = mount.addComponent<engine::Camera>();
-        cam.fieldOfView = 68;
+        cam.fieldOfView = 62;
         cam.nearClipPlane = 0.05f;
         cam.farClipPlane = 900;
         mount.addComponent<engine::AudioListener>();

@@ -210,6 +210,11 @@ void CarController::ApplyDrive(float accel, float footBrakeAmount) {
         } else if (footBrakeAmount > 0) {
             w->brakeTorque = 0;
             w->motorTorque = -_reverseTorque * footBrakeAmount;
+        } else {
+            // Pedal up and not rolling forward: let go of the foot brake. Keeping the last
+            // braking torque here left a car that was braked down to walking pace, with the
+            // pedal released in that step, clamped to the road against full throttle.
+            w->brakeTorque = 0;
         }
     }
 

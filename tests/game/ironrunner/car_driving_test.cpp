@@ -91,6 +91,21 @@ TEST_F(CarFixture, PedalReleasedTheLightsGoOut) {
     EXPECT_EQ(emission(car.reverseLights), Color::black());
 }
 
+// Braked down to walking pace and the pedal let go in the step the car stops counting as
+// rolling forward: the brakes must not stay on.
+TEST_F(CarFixture, BrakeReleasedAtWalkingPaceLeavesTheCarFreeToDrive) {
+    buildCar();
+    ASSERT_GT(timeTo(40), 0);
+    axes(0, -1);
+    for (int i = 0; i < 600 && kmh() > 5.0f; ++i) steps(1);
+    axes(0, 0);
+    steps(1);
+    for (auto* w : car.wheelColliders) EXPECT_EQ(w->brakeTorque, 0);
+    axes(0, 1);
+    seconds(3);
+    EXPECT_GT(kmh(), 30.0f);
+}
+
 // The hand brake: Space on the keyboard scheme, only the on-screen button on touch controls.
 struct HandBrakeCase {
     const char* name;

@@ -36,6 +36,29 @@ void freeCursor(engine::World& world) {
 
 }  // namespace
 
+void GameCanvas::registerOperations(engine::OperationTableBuilder<GameCanvas>& ops) {
+    ops.add("Update_Text_Health", &GameCanvas::Update_Text_Health);
+    ops.add("UpdateHeath", &GameCanvas::UpdateHeath);
+    ops.add("Update_Text_Speed", &GameCanvas::Update_Text_Speed);
+    ops.add("Hide_GameUI", &GameCanvas::Hide_GameUI);
+    ops.add("Show_GameOver", &GameCanvas::Show_GameOver);
+    ops.add("Configure_For_PCConsole", &GameCanvas::Configure_For_PCConsole);
+    ops.add("Configure_For_Mobile", &GameCanvas::Configure_For_Mobile);
+    ops.add("Click_ButtonPause", &GameCanvas::Click_ButtonPause);
+    ops.add("Click_Pause", &GameCanvas::Click_Pause);
+    ops.add("Click_Continue", &GameCanvas::Click_Continue);
+    ops.add("Click_Settings", &GameCanvas::Click_Settings);
+    ops.add("Click_Close_Settings", &GameCanvas::Click_Close_Settings);
+    ops.add("Click_Restart", &GameCanvas::Click_Restart);
+    ops.add("Click_BacktoMenu", &GameCanvas::Click_BacktoMenu);
+    ops.add("Click_Button_CameraSwitch", &GameCanvas::Click_Button_CameraSwitch);
+    ops.add("Click_Button_HandBrake_Down", &GameCanvas::Click_Button_HandBrake_Down);
+    ops.add("Click_Button_HandBrake_Up", &GameCanvas::Click_Button_HandBrake_Up);
+    ops.add("Click_Button_MachineGun_Down", &GameCanvas::Click_Button_MachineGun_Down);
+    ops.add("Click_Button_Missle_Down", &GameCanvas::Click_Button_Missle_Down);
+    ops.add("Click_Button_Guns_Up", &GameCanvas::Click_Button_Guns_Up);
+}
+
 void GameCanvas::awake() { engine::setInstance(Instance, *this); }
 
 bool GameCanvas::onKeyboard() const {

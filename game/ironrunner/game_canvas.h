@@ -3,6 +3,7 @@
 // settings, camera, hand-brake, fire, game-over, restart and menu controls.
 
 #include "engine/core/object.h"
+#include "engine/core/operations.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
@@ -32,6 +33,10 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+
+    // Every Click_ handler and screen operation by its name, for buttons and for the quest
+    // screens, which reach this screen without linking to it.
+    static void registerOperations(engine::OperationTableBuilder<GameCanvas>& ops);
 
     void Update_Text_Health();
     void UpdateHeath();

@@ -306,4 +306,15 @@ TEST_F(GameCanvasScenesTest, BackToTheMenuKeepsTheTimeScale) {
     EXPECT_EQ(world->time().timeScale, 0.0f);
 }
 
+TEST_F(GameCanvasScenesTest, TheQuestScreensReachRestartAndMenuByName) {
+    screen.gameCanvas->Click_Pause();
+    ASSERT_TRUE(GameCanvas::Instance->callOperation("Click_Restart"));
+    frame();
+    EXPECT_EQ(world->time().timeScale, 1.0f);
+    EXPECT_EQ(world->scenes().activeScene().name, "Campaign");
+    ASSERT_TRUE(GameCanvas::Instance->callOperation("Click_BacktoMenu"));
+    frame();
+    EXPECT_EQ(world->scenes().activeScene().name, "MainMenu");
+}
+
 }  // namespace ScreenTest

@@ -243,7 +243,7 @@ void buildStatus(VehicleScreen& s, SceneObject& parent) {
                         look::text, true);
 }
 
-void buildWallet(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas) {
+void buildWallet(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas, bool weapons) {
     using engine::textures::Icon;
     engine::UiImage& wallet = card(parent, "Wallet", {240, 64}, {1, 1}, {-24, -24});
     picture(wallet.object(), "CoinIcon", {40, 40}, iconSprite(Icon::Dot), look::coin, {0, 0.5f}, {16, 0});
@@ -279,6 +279,8 @@ void buildWallet(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas) {
           look::textDim, true);
     s.ammoMissileText = &label(ammo.object(), "Text_Ammo_Missile", "0", {110, 40}, 30,
                                engine::TextAnchor::MiddleRight, {1, 1}, {-18, -60}, look::text, true);
+    // A level without weapons has no ammunition to count.
+    ammo.object().setActive(weapons);
 }
 
 struct Instruments {
@@ -677,7 +679,7 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     safe.object().addComponent<engine::SafeArea>();
     SceneObject& hudRoot = safe.object();
     buildStatus(s, hudRoot);
-    buildWallet(s, hudRoot, screen);
+    buildWallet(s, hudRoot, screen, options.isWeaponsActive);
     const float topSpeed = controller && controller->_topSpeed > 0 ? controller->_topSpeed : 200.0f;
     Instruments instruments = buildInstruments(s, hudRoot, car, topSpeed);
     s.speedometer = instruments.speedometer;

@@ -12,6 +12,8 @@
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
+#include "game/ironrunner/combat_builders.h"
+#include "game/ironrunner/gun_controller.h"
 #include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/simple_joystick.h"
 #include "game/ironrunner/speedometer_script.h"
@@ -43,13 +45,15 @@ protected:
     }
     void TearDown() override { world.reset(); }
 
-    void build(ControllerType scheme, CameraType camera = CameraType::Outdoor_TPS) {
+    void build(ControllerType scheme, CameraType camera = CameraType::Outdoor_TPS, bool weapons = true) {
         CarBuildOptions carOptions;
         carOptions.withSound = false;
         car = BuildPlayerCar(*world, {0, 0.9f, 0}, 0, carOptions);
+        guns = &ArmPlayerCar(*world, car);
         VehicleScreenOptions options;
         options.controllerType = scheme;
         options.cameraType = camera;
+        options.isWeaponsActive = weapons;
         screen = BuildVehicleScreen(*world, *car.root, car.interiorCameraMount, options);
         seconds(1);  // settle on the springs
     }
@@ -67,6 +71,7 @@ protected:
     std::unique_ptr<World> world;
     InputService* input = nullptr;
     PlayerCar car;
+    GunController* guns = nullptr;
     VehicleScreen screen;
 };
 
@@ -112,6 +117,22 @@ TEST_F(VehicleScreenTest, TheInteriorViewIsTheDriversSeat) {
     world->step(1.0f / 60.0f);
     EXPECT_FALSE(screen.cameraFPS->activeInHierarchy());
     EXPECT_EQ(Camera::main(), screen.followCamera);
+}
+
+TEST_F(VehicleScreenTest, ALevelWithoutWeaponsShowsNoneOfThem) {
+    build(ControllerType::Mobile, CameraType::Outdoor_TPS, false);
+    EXPECT_FALSE(screen.machineGunButton->object().activeInHierarchy());
+    EXPECT_FALSE(screen.missileButton->object().activeInHierarchy());
+    EXPECT_TRUE(screen.handBrakeButton->object().activeInHierarchy());
+    EXPECT_FALSE(guns->enabled());
+    EXPECT_EQ(screen.ammoMachinegunText->object().parent()->activeSelf(), false);
+
+    TearDown();
+    SetUp();
+    build(ControllerType::Mobile);
+    EXPECT_TRUE(screen.machineGunButton->object().activeInHierarchy());
+    EXPECT_TRUE(screen.ammoMachinegunText->object().activeInHierarchy());
+    EXPECT_EQ(screen.ammoMachinegunText->text, std::to_string(guns->Ammo_Machinegun));
 }
 
 TEST_F(VehicleScreenTest, TheCarsDeathEndsInTheGameOverPanel) {

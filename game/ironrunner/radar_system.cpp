@@ -115,7 +115,9 @@ void RadarSystem::fixedUpdate() {
                         kRadarPixels / static_cast<float>(display.height)};
     }
 
-    const float width = Background ? Background->element() ? Background->element()->sizeDelta().x : 0 : 0;
+    // The backdrop's width, used for both axes: the view is square.
+    const engine::UiElement* backdrop = Background ? Background->element() : nullptr;
+    const float width = backdrop ? backdrop->sizeDelta().x : 0.0f;
     const engine::Vec3 carAt = car->position();
     for (auto& [tracked, map] : TargetList) {
         engine::SceneObject* target = tracked.get();

@@ -35,6 +35,10 @@ constexpr float kPlazaY = 0.08f;
 constexpr float kWaterY = 0.035f;
 constexpr float kRailY = 0.09f;
 
+// Routes keep the navigation agent's radius from what they avoid; the car is wider than that
+// agent, so what stands on the roads is cut out this much wider again.
+constexpr float kCarClearance = 0.8f;
+
 // Facade pictures tile once per bay and storey.
 constexpr float kBayWidth = 4.0f;
 constexpr float kStoreyHeight = 3.5f;
@@ -386,7 +390,7 @@ void buildBarriers(Context& ctx, const TownLayout& town) {
         show(ctx, o, mb.done(b.name), {ctx.palette.concrete});
         o.addComponent<engine::BoxCollider>(size).setCenter({0, b.height / 2, 0});
         auto& obstacle = o.addComponent<engine::NavObstacle>();
-        obstacle.size = size;
+        obstacle.size = size + Vec3{2 * kCarClearance, 0, 2 * kCarClearance};
         obstacle.center = {0, b.height / 2, 0};
     }
 }
@@ -417,7 +421,7 @@ void buildRamps(Context& ctx, const TownLayout& town) {
         o.addComponent<engine::MeshCollider>(collision);
         // Routes go round the ramps; jumping them is the player's choice.
         auto& obstacle = o.addComponent<engine::NavObstacle>();
-        obstacle.size = {r.width, r.height, r.length};
+        obstacle.size = {r.width + 2 * kCarClearance, r.height, r.length + 2 * kCarClearance};
         obstacle.center = {0, r.height / 2, 0};
     }
 }

@@ -133,9 +133,10 @@ TownLayout makeTown() {
         {"Spillway Rail South", {{-80, 153.2f}, {16, 0.4f}}, 1.1f},
         {"Spillway Rail North", {{-80, 166.8f}, {16, 0.4f}}, 1.1f},
         // The switchbacks: concrete blocks from alternate kerbs force a slalom up the avenue.
-        {"Switchback 1", {{-123, 64}, {6, 1.5f}}, 1.2f},
-        {"Switchback 2", {{-117, 80}, {6, 1.5f}}, 1.2f},
-        {"Switchback 3", {{-123, 96}, {6, 1.5f}}, 1.2f},
+        // Low enough that a glancing blow does not throw the car over, far enough apart to weave.
+        {"Switchback 1", {{-123.75f, 58}, {4.5f, 1.2f}}, 0.9f},
+        {"Switchback 2", {{-116.25f, 76}, {4.5f, 1.2f}}, 0.9f},
+        {"Switchback 3", {{-123.75f, 94}, {4.5f, 1.2f}}, 0.9f},
     };
     t.water = {{{-80, 139.5f}, {12, 27}}};
     t.railways = {{{-185, -80}, {-46, -80}}};
@@ -180,9 +181,11 @@ TownLayout makeTown() {
         {"ammo_cache", {80, 0}},
         {"practice_range", {98, 40}},
     };
+    // Bat thugs cannot be killed and stand in the car's way, so the one here waits past the
+    // last objective; the soldier up the avenue teaches shooting back.
     morning.enemies = {
-        {Kind::Melee, {110, 40}, 270, {{104, 40}, {118, 40}}},
-        {Kind::Melee, {104, 0}, 90, {{96, 0}, {110, 0}}},
+        {Kind::Melee, {84, 40}, 90, {{80, 40}, {90, 40}}},
+        {Kind::RocketSoldier, {120, 76}, 180, {}, 90},
     };
     morning.pickups = {
         {CollactableType::Gasoline, {106, -40}, 30},
@@ -220,7 +223,7 @@ TownLayout makeTown() {
         {Kind::RocketSoldier, {40, 16}, 180, {{40, 14}, {40, 24}}, 90},
         {Kind::RocketSoldier, {40, -16}, 0, {}, 90},
         {Kind::MissileTruck, {-100, 40}, 90, {{-100, 40}, {-60, 40}}, 120},
-        {Kind::Melee, {-140, 40}, 90, {{-144, 40}, {-132, 40}}},
+        {Kind::RocketSoldier, {-162, 40}, 90, {}, 100},
     };
     market.pickups = {
         {CollactableType::Gasoline, {40, -100}, 25},
@@ -260,11 +263,11 @@ TownLayout makeTown() {
         {Kind::Melee, {-124, 10}, 180, {{-124, 10}, {-116, 10}}},
         {Kind::MissileTruck, {-120, 30}, 180, {{-120, 26}, {-120, 48}}, 120},
         {Kind::RocketSoldier, {-120, 124}, 180, {{-120, 120}, {-110, 120}}, 110},
-        {Kind::Melee, {-117, 72}, 270, {{-118, 72}, {-118, 88}}},
-        {Kind::MissileTruck, {-60, 160}, 270, {{-64, 160}, {-40, 160}}, 130},
-        {Kind::RocketSoldier, {-40, 150}, 180, {}, 110},
-        {Kind::Melee, {-96, 160}, 90, {{-100, 160}, {-90, 160}}},
-        {Kind::Melee, {-20, 160}, 270, {{-24, 160}, {-14, 160}}},
+        {Kind::Melee, {-104, 120}, 270, {{-108, 120}, {-94, 120}}},
+        // The dam's defenders stand off the narrow road and fire down it.
+        {Kind::MissileTruck, {-40, 136}, 0, {{-40, 140}, {-40, 128}}, 130},
+        {Kind::RocketSoldier, {-30, 120}, 0, {}, 110},
+        {Kind::RocketSoldier, {-150, 160}, 90, {}, 110},
     };
     dam.pickups = {
         {CollactableType::Gasoline, {-120, -40}, 30},

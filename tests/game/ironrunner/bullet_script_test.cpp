@@ -135,7 +135,7 @@ TEST_F(BulletFixture, FlightsEndByTagOrAfterThreeSeconds) {
         bool sparks;
     };
     const Case cases[] = {{"Ground", true}, {"Untagged", false}, {"Car", false}};
-    ObjectTemplate shot = Ironrunner::MachineGunBulletTemplate({false});
+    ObjectTemplate shot = withCountedBlast(Ironrunner::MachineGunBulletTemplate({false}), "Impact");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         World& w = world;
@@ -146,7 +146,7 @@ TEST_F(BulletFixture, FlightsEndByTagOrAfterThreeSeconds) {
         Ref<SceneObject> alive(&b);
         seconds(0.5f);
         EXPECT_EQ(!alive, c.sparks);
-        EXPECT_EQ(!named("Bullet Impact").empty(), c.sparks);
+        EXPECT_EQ(named("Impact").size(), c.sparks ? 1u : 0u);
         if (!c.sparks) {
             seconds(2.4f);
             EXPECT_TRUE(alive);
@@ -154,8 +154,8 @@ TEST_F(BulletFixture, FlightsEndByTagOrAfterThreeSeconds) {
             EXPECT_FALSE(alive);
         }
         w.destroy(wall);
-        seconds(2.5f);  // the impact effect clears away
-        EXPECT_TRUE(named("Bullet Impact").empty());
+        for (SceneObject* o : named("Impact")) w.destroy(*o);
+        frames(1);
     }
 }
 

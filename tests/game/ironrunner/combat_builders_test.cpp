@@ -148,19 +148,19 @@ TEST_F(BuildersFixture, ShootersClearTheirOwnBody) {
         theCar.object().setPosition({x + c.car.x, 0, c.car.z});
         theCar.Health = 100;
         world.flushCreated();
-        if (auto* ai = s.getComponent<EnemyAI>()) {
+        auto ready = [](auto* ai) {
+            if (!ai) return;
             ai->LastFiring_Time = -10;
             ai->Accuracy = 10;
-        }
-        if (auto* ai = s.getComponent<Campaign::CharacterAI>()) {
-            ai->LastFiring_Time = -10;
-            ai->Accuracy = 10;
-        }
+            ai->EnemyMissile = withCountedBlast(ai->EnemyMissile, "Blast");
+        };
+        ready(s.getComponent<EnemyAI>());
+        ready(s.getComponent<Campaign::CharacterAI>());
         frames(1);
         ASSERT_EQ(named("Enemy Missile").size(), 1u);
         seconds(1.5f);
         EXPECT_TRUE(named("Enemy Missile").empty());
-        auto blasts = named("Missile Explosion");
+        auto blasts = named("Blast");
         ASSERT_EQ(blasts.size(), 1u);
         EXPECT_GT(Vec3::distance(blasts[0]->position(), s.position()), 40.0f);
         EXPECT_EQ(theCar.Health, 75);
@@ -198,17 +198,21 @@ TEST_F(BuildersFixture, SoldierIsHurtByBulletsOnlyWhenWired) {
     WireCharacterDamage(wired);
     world.flushCreated();
     ObjectTemplate bullet = MachineGunBulletTemplate({false});
-    shoot(bullet, {0, 1, 10}, {0, 1, 20}, 60);
-    shoot(bullet, {20, 1, 10}, {20, 1, 20}, 60);
+    Ref<SceneObject> first(&shoot(bullet, {0, 1, 10}, {0, 1, 20}, 60));
+    Ref<SceneObject> second(&shoot(bullet, {20, 1, 10}, {20, 1, 20}, 60));
     seconds(0.5f);
     EXPECT_EQ(plain.getComponent<Campaign::CharacterAI>()->Health, 100);
     EXPECT_EQ(wired.getComponent<Campaign::CharacterAI>()->Health, 95);
-    EXPECT_EQ(named("Bullet Impact").size(), 2u);  // both bullets struck an "Enemy"
+    // Both bullets struck an "Enemy" and ended there (a bullet that meets anything else flies on).
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
 }
 
 TEST_F(BuildersFixture, ArmedCarFiresClearOfItsOwnBody) {
     PlayerCar car = BuildPlayerCar(world, {0, 0.5f, 0}, 0, {false, false});
     GunController& gun = ArmPlayerCar(world, car, {false});
+    gun.Bullet_Missile = withCountedBlast(gun.Bullet_Missile, "Blast");
+    gun.Bullet_Machinegun = withCountedBlast(gun.Bullet_Machinegun, "Blast");
     world.flushCreated();
     ASSERT_EQ(GunController::Instance.get(), &gun);
     ASSERT_EQ(gun.FiringPoints_Missiles.size(), 2u);
@@ -221,7 +225,7 @@ TEST_F(BuildersFixture, ArmedCarFiresClearOfItsOwnBody) {
     auto missiles = named("Missile");
     ASSERT_EQ(missiles.size(), 1u);
     EXPECT_GT(missiles[0]->position().z - car.root->position().z, 20.0f);
-    EXPECT_TRUE(named("Missile Explosion").empty());
+    EXPECT_TRUE(named("Blast").empty());
     auto bullets = named("Machinegun Bullet");
     ASSERT_EQ(bullets.size(), 1u);
     EXPECT_GT(bullets[0]->position().z - car.root->position().z, 20.0f);

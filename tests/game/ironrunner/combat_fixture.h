@@ -10,7 +10,9 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "game/common/services.h"
+#include "game/ironrunner/bullet_script.h"
 #include "game/ironrunner/car_controller.h"
+#include "game/ironrunner/missile_script.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ protected:
         return {name, [](SceneObject& o) {
                     o.addComponent<SphereCollider>(0.1f);
                     o.addComponent<Rigidbody>(1.0f).setUseGravity(false);
+                }};
+    }
+    // A real projectile template whose impact effect is a lasting counted object named
+    // `blast` (the real effects clear themselves away once their particles die).
+    static ObjectTemplate withCountedBlast(ObjectTemplate shot, const std::string& blast) {
+        return {shot.name, [shot, blast](SceneObject& o) {
+                    shot.build(o);
+                    if (auto* m = o.getComponent<Ironrunner::MissileScript>()) m->explosionTemplate = countedShot(blast);
+                    if (auto* b = o.getComponent<Ironrunner::BulletScript>()) b->explosionTemplate = countedShot(blast);
                 }};
     }
     std::vector<SceneObject*> named(const std::string& name) const {

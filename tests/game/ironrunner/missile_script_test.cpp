@@ -163,13 +163,13 @@ TEST_F(MissileFixture, SmokeTrailStaysWhereTheMissileBlewUpAndFades) {
 TEST_F(MissileFixture, EnemyMissileFlightHurtsTheCar) {
     ground();
     CarController& theCar = car({0, 0, 40});
-    SceneObject& shot = world.instantiate(Ironrunner::MissileTemplate(true, {false}), {0, 1.2f, 0},
+    SceneObject& shot = world.instantiate(withCountedBlast(Ironrunner::MissileTemplate(true, {false}), "Blast"), {0, 1.2f, 0},
                                           Quat::lookRotation({0, 0, 1}));
     shot.getComponent<Rigidbody>()->addForce(shot.forward() * 140.0f, ForceMode::Impulse);
     seconds(1.5f);
     EXPECT_EQ(theCar.Health, 75);
     EXPECT_TRUE(named("Enemy Missile").empty());
-    EXPECT_EQ(named("Missile Explosion").size(), 1u);
+    EXPECT_EQ(named("Blast").size(), 1u);
 }
 
 }  // namespace

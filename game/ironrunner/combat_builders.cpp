@@ -551,7 +551,7 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     auto& ai = root.addComponent<Campaign::CharacterAI>();
     armShooter(world, root, ai, options, launcher, firingPoint, bodyCollider);
     for (engine::BoxCollider* c : root.getComponentsInChildren<engine::BoxCollider>(true)) {
-        if (c != nullptr && &c->object() != &root) ai.colliders.emplace_back(c);
+        if (&c->object() != &root) ai.colliders.emplace_back(c);
     }
     ai.SpritePointer = engine::Ref<SceneObject>(&marker(world, root, 2.7f));
     radar(root, RadarTargetType::Enemy);

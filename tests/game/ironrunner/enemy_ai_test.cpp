@@ -102,6 +102,23 @@ TYPED_TEST(ShooterTest, FiresAtMostOncePerInterval) {
     EXPECT_EQ(this->named("Missile").size(), 2u);
 }
 
+// Once the car is gone the shooter stops engaging and goes back to its patrol decisions.
+TYPED_TEST(ShooterTest, DestroyedCarEndsTheEngagement) {
+    CarController& car = this->car({0, 0, 50});
+    auto built = this->shooterAt({0, 0, 0});
+    built.ai->LastFiring_Time = -10;
+    this->frames(1);
+    ASSERT_EQ(this->named("Missile").size(), 1u);
+    float decided = built.ai->LastTimeDecision;
+    EXPECT_EQ(decided, -31.0f);  // engaging skips the patrol logic
+    this->world.destroy(car.object());
+    this->frames(1);
+    EXPECT_GT(built.ai->LastTimeDecision, decided);
+    built.ai->LastFiring_Time = -10;
+    this->seconds(1);
+    EXPECT_EQ(this->named("Missile").size(), 1u);
+}
+
 TYPED_TEST(ShooterTest, PerfectAimGoesOneAndAHalfMetresAboveTheCar) {
     CarController& car = this->car({20, 0, 60});
     auto built = this->shooterAt({0, 0, 0});

@@ -47,6 +47,9 @@ const Vec3 kHullCenter{0, 0.25f, 0};
 const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
 const Vec3 kCabinCenter{0, 0.81f, -0.35f};
 const Vec3 kDriverEye{-0.38f, 0.9f, -0.35f};
+// The chassis origin's height above the road when the car rests on its springs (0.47), plus a
+// few centimetres so a new car drops onto its wheels instead of starting inside the road.
+constexpr float kRideHeight = 0.5f;
 
 MaterialRef paint(const std::string& name, Color color) { return std::make_shared<engine::Material>(name, color); }
 
@@ -331,7 +334,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     PlayerCar car;
     SceneObject& root = world.createObject("Player Car");
     root.setTag("Car");
-    root.setPositionAndRotation(position, Quat::euler(0, yawDegrees, 0));
+    root.setPositionAndRotation(position + Vec3{0, kRideHeight, 0}, Quat::euler(0, yawDegrees, 0));
     car.root = &root;
 
     // Colliders on the root itself, so whatever touches the car finds its components there.

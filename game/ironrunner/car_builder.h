@@ -72,6 +72,8 @@ struct PlayerCar {
 // The car's driving values, chosen for touch-screen arcade handling (see car_builder.cpp).
 void ApplyCarTuning(CarController& car);
 
+// `position` is the point on the road under the car's middle (as for the level builders); the
+// car is placed at its ride height above it, facing `yawDegrees` about the vertical.
 PlayerCar BuildPlayerCar(engine::World& world, engine::Vec3 position, float yawDegrees,
                          const CarBuildOptions& options = {});
 

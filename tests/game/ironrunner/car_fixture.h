@@ -49,7 +49,7 @@ protected:
         system->controllerType = controls;
         options.withSound = false;
         options.withInteriorCamera = false;
-        car = BuildPlayerCar(*world, {0, 1.2f, 0}, 0, options);
+        car = BuildPlayerCar(*world, {0, 0, 0}, 0, options);
         controller = car.controller;
         steps(75);
     }

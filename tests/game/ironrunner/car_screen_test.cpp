@@ -33,7 +33,7 @@ protected:
         CarBuildOptions options;
         options.withSound = withSound;
         options.withInteriorCamera = true;
-        car = BuildPlayerCar(*world, {0, 1.2f, 0}, 0, options);
+        car = BuildPlayerCar(*world, {0, 0, 0}, 0, options);
         controller = car.controller;
         VehicleScreenOptions screenOptions;
         screenOptions.controllerType = ControllerType::KeyboardMouse;

@@ -18,6 +18,7 @@ int BurstIntoPieces(engine::World& world, engine::SceneObject& root, const Burst
     using engine::Random;
     int thrown = 0;
     for (engine::Rigidbody* piece : root.getComponentsInChildren<engine::Rigidbody>()) {
+        piece->setEnabled(true);
         piece->setUseGravity(true);
         piece->setKinematic(false);
         float force = float(Random::rangeInclusive(s.forceMin, s.forceMax));

@@ -31,7 +31,8 @@ struct BurstSettings {
 
 // Every rigid body of `root` and its active children goes dynamic with gravity, is thrown
 // from its own position and set spinning, and is destroyed `pieceLifetime` later. Returns how
-// many pieces were thrown.
+// many pieces were thrown. A piece may wait with its body switched off (it then simply rides
+// along with its parent and costs the physics nothing); the burst switches it on.
 int BurstIntoPieces(engine::World& world, engine::SceneObject& root, const BurstSettings& settings);
 
 }  // namespace Ironrunner

@@ -91,15 +91,23 @@ engine::AudioSource& sound3d(SceneObject& o, engine::AudioClipRef clip, float ma
     return s;
 }
 
-// A piece of a destructible object: seen, carried along while whole (kinematic, its collider
-// off) and thrown about under physics once the object comes apart.
+// A body that waits, switched off, until its object comes apart: while whole the piece just
+// rides along with its parent.
+engine::Rigidbody& restingBody(SceneObject& o, float mass) {
+    auto& body = o.addComponent<engine::Rigidbody>(mass);
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    body.setEnabled(false);
+    return body;
+}
+
+// A piece of a destructible object: seen, carried along while whole (its collider off) and
+// thrown about under physics once the object comes apart.
 engine::Collider& piece(SceneObject& o, MeshRef mesh, engine::MaterialRef material, float mass) {
     show(o, mesh, std::move(material));
     auto& hull = o.addComponent<engine::MeshCollider>(hullOf(*mesh), true);
     hull.setEnabled(false);
-    auto& body = o.addComponent<engine::Rigidbody>(mass);
-    body.setKinematic(true);
-    body.setUseGravity(false);
+    restingBody(o, mass);
     return hull;
 }
 
@@ -523,16 +531,22 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     auto olive = paint("launcher olive", Color::rgb8(70, 78, 50));
     auto dark = paint("truck dark", Color::rgb8(36, 38, 34));
     // Body parts come apart when he is killed.
-    for (SceneObject* limb : {rig.head, rig.armLeft, rig.armRight, rig.legLeft, rig.legRight}) {
-        auto& b = limb->addComponent<engine::Rigidbody>(8.0f);
-        b.setKinematic(true);
-        b.setUseGravity(false);
-        limb->addComponent<engine::BoxCollider>(Vec3{0.2f, 0.3f, 0.2f}).setEnabled(false);
-    }
-    {
-        auto& b = rig.body->addComponent<engine::Rigidbody>(30.0f);
-        b.setKinematic(true);
-        b.setUseGravity(false);
+    struct Part {
+        SceneObject* limb;
+        Vec3 size, centre;
+        float mass;
+    };
+    const Part parts[] = {{rig.body, {0.5f, 0.6f, 0.28f}, {0, 0.3f, 0}, 30},
+                          {rig.head, {0.32f, 0.32f, 0.32f}, {0, 0.18f, 0}, 5},
+                          {rig.armLeft, {0.14f, 0.62f, 0.14f}, {0, -0.31f, 0}, 5},
+                          {rig.armRight, {0.14f, 0.62f, 0.14f}, {0, -0.31f, 0}, 5},
+                          {rig.legLeft, {0.2f, 0.9f, 0.22f}, {0, -0.45f, 0}, 9},
+                          {rig.legRight, {0.2f, 0.9f, 0.22f}, {0, -0.45f, 0}, 9}};
+    for (const Part& p : parts) {
+        restingBody(*p.limb, p.mass);
+        auto& box = p.limb->addComponent<engine::BoxCollider>(p.size);
+        box.setCenter(p.centre);
+        box.setEnabled(false);
     }
     // The launcher tube rides on the right shoulder, above the head.
     SceneObject& launcher = child(world, root, "Launcher", {0.28f, 1.9f, 0});

@@ -15,9 +15,7 @@
 
 namespace game::town {
 
-namespace {
-
-TownBuilders campaignBuilders(const CampaignSceneOptions& options) {
+TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
     TownBuilders b;
     b.melee = [](engine::World& w, Vec3 p, float yaw, const Ironrunner::MeleeEnemyOptions& o) -> engine::SceneObject& {
         return Ironrunner::BuildMeleeEnemy(w, p, yaw, o);
@@ -62,12 +60,10 @@ TownBuilders campaignBuilders(const CampaignSceneOptions& options) {
     return b;
 }
 
-}  // namespace
-
 void buildCampaignScene(engine::World& world, const CampaignSceneOptions& options) {
     TownOptions town;
     town.withSound = options.withSound;
-    TownScene scene = BuildTown(world, CampaignTown(), campaignBuilders(options), town);
+    TownScene scene = BuildTown(world, CampaignTown(), CampaignBuilders(options), town);
     if (options.withDemoDriver) world.createObject("Demo Driver").addComponent<DemoDriver>();
 }
 

@@ -26,6 +26,11 @@ struct CampaignSceneOptions {
     bool withDemoDriver = false;
 };
 
+struct TownBuilders;
+// The real cast of the campaign: enemies, pickups, breakables, radar items, the armed car and,
+// with `withScreen`, the vehicle and quest screens.
+TownBuilders CampaignBuilders(const CampaignSceneOptions& options);
+
 void buildCampaignScene(engine::World& world, const CampaignSceneOptions& options);
 
 // Registers "Campaign" with default options, at the next build index.

@@ -118,7 +118,7 @@ Campaign::QuestScreens& buildQuestScreensFor(engine::World& world) {
     // When the quest screen look is merged this becomes: return Campaign::BuildQuestScreens(world);
     auto& canvas = ui::createCanvas(world, "Quest Canvas", 20);
     auto& list = ui::createElement(canvas.object(), "Quest List", {540, 380});
-    ui::place(list, {0, 1}, {24, -140});
+    ui::place(list, {0, 1}, {24, -200});  // below the health and fuel read-outs
     SceneObject& holder = world.createObject("Quest Screens");
     auto& screens = holder.addComponent<StandInQuestScreens>();
     screens.canvas = canvas.object().ref();

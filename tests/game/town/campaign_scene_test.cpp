@@ -8,6 +8,7 @@
 #include "game/campaign/level.h"
 #include "game/campaign/quest_manager.h"
 #include "game/common/services.h"
+#include "game/ironrunner/radar_system.h"
 #include "game/town/campaign_scene.h"
 #include "town_fixture.h"
 
@@ -89,11 +90,9 @@ protected:
     engine::World world{WithQuestFiles()};
 };
 
-TEST_F(CampaignScene, BuildsWithEveryServiceAndRunsCleanly) {
-    CampaignSceneOptions options;
-    options.withSound = false;
-    options.controllerType = Ironrunner::ControllerType::Mobile;
-    load(options);
+TEST_F(CampaignScene, RegisteredUnderItsNameItLoadsAndRunsCleanly) {
+    registerCampaignScene(world);
+    ASSERT_TRUE(world.scenes().loadSceneNow("Campaign"));
     world.run(300, 1.0f / 60);
     EXPECT_EQ(LoggedErrors(), 0) << LoggedProblems();
     EXPECT_NE(world.findWithTag("Car"), nullptr);
@@ -105,6 +104,17 @@ TEST_F(CampaignScene, BuildsWithEveryServiceAndRunsCleanly) {
                 render->renderers().size(), render->lights().size(), render->effects().size());
     EXPECT_LE(render->renderers().size(), 450u) << "too many renderers for a phone";
     EXPECT_LE(render->lights().size(), 4u) << "too many lights for a phone";
+}
+
+TEST_F(CampaignScene, WithoutScreensItStillRunsCleanly) {
+    CampaignSceneOptions options;
+    options.withSound = false;
+    options.withScreen = false;
+    load(options);
+    world.run(300, 1.0f / 60);
+    EXPECT_EQ(LoggedErrors(), 0) << LoggedProblems();
+    EXPECT_EQ(button("ButtonStart"), nullptr);
+    EXPECT_TRUE(Campaign::LevelManager::Instance->Levels[0]->object().activeInHierarchy());
 }
 
 TEST_F(CampaignScene, TheCarReachingTheLiveItemCompletesItsObjective) {
@@ -123,6 +133,11 @@ TEST_F(CampaignScene, TheCarReachingTheLiveItemCompletesItsObjective) {
     ASSERT_EQ(quests->activeQuests.size(), 1u);
     auto items = world.findComponentsOfType<Campaign::QuestItem>();
     ASSERT_EQ(items.size(), 1u);
+    auto* radar = Ironrunner::RadarSystem::Instance.get();
+    ASSERT_NE(radar, nullptr);
+    bool tracked = false;
+    for (const auto& [target, icon] : radar->TargetList) tracked = tracked || target.get() == &items[0]->object();
+    EXPECT_TRUE(tracked) << "the live quest item shows on the radar";
     engine::SceneObject* car = world.findWithTag("Car");
     ASSERT_NE(car, nullptr);
     Vec3 target = items[0]->object().position();

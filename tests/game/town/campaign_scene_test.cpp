@@ -51,8 +51,9 @@ TEST_P(TownWiring, TheStoredLevelStartsTheCarAndComesOnAlone) {
     EXPECT_EQ(LoggedErrors(), 0) << LoggedProblems();
 }
 
-// A stored level past the last one (from a release with more levels) plays the last level.
-INSTANTIATE_TEST_SUITE_P(StoredLevels, TownWiring, ::testing::Values(0, 1, 2, 7));
+// A stored level past the last one (from a release with more levels) plays the last level; a
+// negative one plays the first.
+INSTANTIATE_TEST_SUITE_P(StoredLevels, TownWiring, ::testing::Values(0, 1, 2, 7, -1));
 
 TEST(TownWiringProblems, AMissingQuestFileLeavesTheLevelWithoutAnOfferAndSaysSo) {
     engine::Log::clearHistory();

@@ -20,6 +20,8 @@ void Enemy::awake() {
 }
 
 void Enemy::start() {
+    // The bat hurts only during a swing, whether or not there is anyone to swing at.
+    if (engine::Collider* bat = batCollider.get()) bat->setEnabled(false);
     engine::SceneObject* car = world().findWithTag("Car");
     if (!car) {
         // Nothing to hunt: the enemy stays where the level put it.
@@ -34,7 +36,6 @@ void Enemy::start() {
         a->stoppingDistance = 0;
     }
     SetAnimation("Walk");
-    if (engine::Collider* bat = batCollider.get()) bat->setEnabled(false);
 }
 
 void Enemy::update() {

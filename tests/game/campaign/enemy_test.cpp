@@ -225,6 +225,9 @@ TEST_F(MeleeOnTheGround, WithoutACarItNeverMoves) {
     seconds(3);
     EXPECT_LT(std::hypot(o.position().x, o.position().z), 0.05f);
     EXPECT_EQ(o.getComponent<Enemy>()->currentState, State::Patrolling);
+    // Its bat is no danger to a car that turns up later.
+    EXPECT_FALSE(o.getComponent<Enemy>()->batCollider->enabled());
+    EXPECT_EQ(warningsContaining("no object tagged \"Car\""), 1);
 }
 
 TEST_F(MeleeOnTheGround, RunsAtTheCarAndBeatsIt) {

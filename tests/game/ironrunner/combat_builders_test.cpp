@@ -232,5 +232,29 @@ TEST_F(BuildersFixture, ArmedCarFiresClearOfItsOwnBody) {
     EXPECT_EQ(car.controller->Health, 100);
 }
 
+// The car as its builder makes it is what enemy missiles and bats recognise.
+TEST_F(BuildersFixture, BuiltCarTakesEnemyMissilesAndBats) {
+    PlayerCar car = BuildPlayerCar(world, {0, 0.5f, 0}, 0, {false, false});
+    world.flushCreated();
+    seconds(1);
+    Vec3 at = car.root->position();
+    shoot(MissileTemplate(true, {false}), at + Vec3{0, 1.2f, -30}, at + Vec3{0, 1.0f, 0}, 70);
+    seconds(1);
+    EXPECT_EQ(car.controller->Health, 75);
+
+    SceneObject& batObject = world.createObject("Bat");
+    batObject.addComponent<BoxCollider>().setTrigger(true);
+    auto& bat = batObject.addComponent<Campaign::Bat>();
+    world.flushCreated();
+    int hits = 0;
+    for (Collider* c : car.root->getComponentsInChildren<Collider>()) {
+        if (c->isTrigger()) continue;
+        int before = car.controller->Health;
+        bat.onTriggerEnter(*c);
+        hits += car.controller->Health < before ? 1 : 0;
+    }
+    EXPECT_GE(hits, 1);
+}
+
 }  // namespace
 }  // namespace CombatTest

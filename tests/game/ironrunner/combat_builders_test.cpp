@@ -100,6 +100,10 @@ TEST_F(BuildersFixture, TreeBurstsIntoItsPieces) {
     for (Rigidbody* body : tree.getComponentsInChildren<Rigidbody>()) EXPECT_FALSE(body->isKinematic());
     for (Collider* c : collidersOf(tree)) EXPECT_TRUE(c->enabled());
     seconds(1);
+    // Each piece is a body of its own now, its hull moving with it.
+    for (Collider* c : collidersOf(tree)) {
+        EXPECT_EQ(c->attachedRigidbody(), c->object().getComponent<Rigidbody>()) << c->object().name;
+    }
     EXPECT_EQ(errors(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "game/campaign/quest_manager.h"
 #include "game/ironrunner/game_canvas.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game::town {
@@ -84,13 +85,22 @@ void StandInQuestScreens::Refresh() {
     Campaign::QuestManager* quests = Campaign::QuestManager::Instance.get();
     if (!quests) return;
     std::string text;
+    int lines = 0;
     for (const auto& q : quests->activeQuests) {
         if (!q || !q->data) continue;
         text += q->data->questTitle + "\n";
-        for (const auto& o : q->data->objectives) text += std::string(mark(q->GetObjectiveState(o.id))) + o.description + "\n";
+        ++lines;
+        for (const auto& o : q->data->objectives) {
+            text += std::string(mark(q->GetObjectiveState(o.id))) + o.description + "\n";
+            lines += o.description.size() > 40 ? 2 : 1;
+        }
     }
-    auto& t = ui::createText(*list, "Quests", text, {520, 360}, 22, engine::TextAnchor::UpperLeft);
-    put(t, {0, 1}, {0, 0});
+    if (lines == 0) return;
+    // A dark backing keeps the lines readable over a bright sky.
+    float height = std::min(380.0f, 24.0f + 27.0f * float(lines));
+    auto& backing = put(ui::createPanel(*list, "Backing", {540, height}), {0, 1}, {0, 0});
+    auto& t = ui::createText(backing.object(), "Quests", text, {510, height - 16}, 22, engine::TextAnchor::UpperLeft);
+    put(t, {0.5f, 0.5f}, {0, 0});
 }
 
 void StandInQuestScreens::ShowCompletePopup(std::shared_ptr<const Campaign::QuestData> questData, bool hasNextLevel) {

@@ -63,7 +63,7 @@ TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
 void buildCampaignScene(engine::World& world, const CampaignSceneOptions& options) {
     TownOptions town;
     town.withSound = options.withSound;
-    TownScene scene = BuildTown(world, CampaignTown(), CampaignBuilders(options), town);
+    BuildTown(world, CampaignTown(), CampaignBuilders(options), town);
     if (options.withDemoDriver) world.createObject("Demo Driver").addComponent<DemoDriver>();
 }
 

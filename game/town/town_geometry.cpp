@@ -75,8 +75,7 @@ struct MeshBuilder {
         }
     }
 
-    // A rectangle lying flat at height y, uvs repeating every `tile` metres (or stretched along
-    // the length when `alongLength` is set, for road markings).
+    // A rectangle lying flat at height y, uvs repeating every `tile` metres.
     void flat(const Footprint& f, float y, float tile) {
         Vec2 lo = f.min(), hi = f.max();
         polygon({{lo.x, y, lo.y}, {lo.x, y, hi.y}, {hi.x, y, hi.y}, {hi.x, y, lo.y}},

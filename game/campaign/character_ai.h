@@ -45,4 +45,12 @@ public:
     void GetDamage(int Damage);
 };
 
+// Opt-in wiring for a scene that wants its CharacterAI hurt by the player's fire: a bullet or a
+// player missile striking this object passes its damage on to the CharacterAI here. Blasts
+// that only reach the soldier (a missile exploding beside him) do not count.
+class CharacterHitRelay : public engine::Component {
+public:
+    void onContactEnter(const engine::Contact& contact) override;
+};
+
 }  // namespace Campaign

@@ -55,11 +55,11 @@ public:
     void ChasePlayer();
     void AttackPlayer();
     // "on" / "off" from the swing's animation events; any other text does nothing.
-    void EnableBatCollider(const std::string& state);
+    void EnableBatCollider(std::string state);
 
 private:
     // Position of the patrol point at `index`; false for an empty circuit or a missing point.
-    bool patrolPoint(int32_t index, engine::Vec3& position) const;
+    bool patrolPoint(int32_t index, engine::Vec3& position);
     void warnEmptyCircuit();
 
     bool warnedEmptyCircuit_ = false;

@@ -2,7 +2,8 @@
 // Builds the player's armed car in code: an armoured body on four raycast wheels with their
 // visible models and slide effects, brake and reverse lights, a machine-gun turret and two
 // missile pods (muzzles exposed for the gun controller), an interior camera at the driver's
-// seat with a dashboard, the engine sound, the fuel tank and the tuned driving model.
+// seat with a dashboard, the engine sound, the fuel tank and the tuned driving model with the
+// PlayerInput that runs it every physics step (so nothing else should add one).
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
@@ -71,6 +72,8 @@ struct PlayerCar {
 // The car's driving values, chosen for touch-screen arcade handling (see car_builder.cpp).
 void ApplyCarTuning(CarController& car);
 
+// `position` is the point on the road under the car's middle (as for the level builders); the
+// car is placed at its ride height above it, facing `yawDegrees` about the vertical.
 PlayerCar BuildPlayerCar(engine::World& world, engine::Vec3 position, float yawDegrees,
                          const CarBuildOptions& options = {});
 

@@ -6,14 +6,11 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace engine {
-class NavAgent;
-}
 
 namespace Ironrunner {
 

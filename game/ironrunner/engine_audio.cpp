@@ -53,7 +53,10 @@ void EngineAudio::update() {
     CarController* car = _carController.get();
     if (!car) return;  // the car has exploded; its sources go with it
 
-    float revs = car->Revs();
+    UpdateSources(car->Revs(), car->AccelInput());
+}
+
+void EngineAudio::UpdateSources(float revs, float accelInput) {
     float pitch = std::min(_lowPitchMax, UnclampedLerp(_lowPitchMin, _lowPitchMax, revs));
     float doppler = _useDoppler ? _dopplerLevel : 0.0f;
 
@@ -75,7 +78,7 @@ void EngineAudio::update() {
     if (highAccel) highAccel->setPitch(pitch * _highPitchMultiplier * pitchMultiplier);
     if (highDecel) highDecel->setPitch(pitch * _highPitchMultiplier * pitchMultiplier);
 
-    float accel = std::fabs(car->AccelInput());
+    float accel = std::fabs(accelInput);
     float lowRaw = 1 - std::clamp((revs - 0.2f) / 0.6f, 0.0f, 1.0f);
     float highRaw = 1 - lowRaw;
     float accW = ease(accel);

@@ -37,6 +37,10 @@ public:
 
     void update() override;
 
+    // Sets the sources' pitch, volume and Doppler for these revs and this throttle (0..1 each);
+    // the per-frame step feeds it from the car.
+    void UpdateSources(float revs, float accelInput);
+
     void StartSound();
     void StopSound();
     engine::AudioSource* SetupEngineAudioSource(const engine::AudioClipRef& clip);

@@ -3,10 +3,12 @@
 // settings, camera, hand-brake, fire, game-over, restart and menu controls.
 
 #include "engine/core/object.h"
+#include "engine/core/operations.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 class Button;
@@ -24,9 +26,17 @@ public:
     // Seconds between the car's explosion and the game-over panel.
     static constexpr float kGameOverDelay = 2.0f;
 
+    // How a restart asks the advertising hook for an interstitial. The game's scene set-up
+    // points it at the front end's AdManager; left empty, a restart goes on without one.
+    static inline std::function<void()> ShowInterstitial;
+
     void awake() override;
     void start() override;
     void update() override;
+
+    // Every Click_ handler and screen operation by its name, for buttons and for the quest
+    // screens, which reach this screen without linking to it.
+    static void registerOperations(engine::OperationTableBuilder<GameCanvas>& ops);
 
     void Update_Text_Health();
     void UpdateHeath();

@@ -13,6 +13,9 @@ namespace Ironrunner {
 
 class Gasoline : public engine::Component {
 public:
+    // After the drive has taken this step's fuel, so the tank never reads below empty.
+    static constexpr int kExecutionOrder = 10;
+
     float FuelCapacity = 100;
     float CurrentFuel = 100;
     // Per unit of per-wheel drive torque per second.

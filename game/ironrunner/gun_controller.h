@@ -61,6 +61,10 @@ public:
     void Add_Ammo_MachineGun(int Amount, engine::AudioClipRef clip);
     void Add_Ammo_Missile(int Amount, engine::AudioClipRef clip);
     void DeactivateWeapons();
+
+private:
+    bool warnedMachineGun_ = false;
+    bool warnedMissile_ = false;
 };
 
 }  // namespace Ironrunner

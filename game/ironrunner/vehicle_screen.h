@@ -28,6 +28,7 @@ class CarSystemManager;
 class FollowTargetCamera;
 class GameCanvas;
 class GyroscopeViewController;
+class HUD;
 class RadarSystem;
 class SettingsScript;
 class SimpleJoystick;
@@ -78,6 +79,12 @@ struct VehicleScreen {
     engine::Toggle* soundToggle = nullptr;
     engine::Slider* sensitivitySlider = nullptr;
     engine::Button* closeSettingsButton = nullptr;
+    // The speed read-out's unit choice and the keyboard help card, in the settings panel.
+    HUD* hud = nullptr;
+    engine::Toggle* kphToggle = nullptr;
+    engine::Toggle* mphToggle = nullptr;
+    engine::Toggle* controlsToggle = nullptr;
+    engine::SceneObject* controlsHelp = nullptr;
     engine::SceneObject* gameOverPanel = nullptr;
     engine::Button* gameOverRestartButton = nullptr;
     engine::Button* gameOverMenuButton = nullptr;

@@ -1,0 +1,611 @@
+#include "game/ironrunner/combat_builders.h"
+
+#include "engine/anim/animation_player.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/clip_factory.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/effects.h"
+#include "engine/render/renderers.h"
+#include "game/campaign/bat.h"
+#include "game/campaign/character_ai.h"
+#include "game/campaign/enemy.h"
+#include "game/common/game_assets.h"
+#include "game/ironrunner/bullet_script.h"
+#include "game/ironrunner/car_builder.h"
+#include "game/ironrunner/enemy_ai.h"
+#include "game/ironrunner/gun_controller.h"
+#include "game/ironrunner/missile_script.h"
+#include "game/ironrunner/natural_ai.h"
+#include "game/ironrunner/radar_system.h"
+#include "game/ironrunner/world_builders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Ironrunner {
+
+using engine::Color;
+using engine::Mat4;
+using engine::MeshRef;
+using engine::Quat;
+using engine::SceneObject;
+using engine::Vec3;
+namespace meshes = engine::meshes;
+
+namespace {
+
+// ---------------------------------------------------------------- shared looks
+
+engine::MaterialRef paint(const std::string& name, Color color, bool glow = false) {
+    static std::map<std::string, engine::MaterialRef> cache;
+    auto& m = cache[name];
+    if (!m) {
+        m = std::make_shared<engine::Material>(name, color);
+        if (glow) {
+            m->setColor("_EmissionColor", color);
+            m->enableKeyword("_EMISSION");
+        }
+    }
+    return m;
+}
+
+engine::MeshRenderer& show(SceneObject& o, MeshRef mesh, engine::MaterialRef material) {
+    return o.addComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
+}
+
+MeshRef part(MeshRef mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
+    return meshes::merge({{std::move(mesh), Mat4::trs(at, rotation, scale)}});
+}
+
+SceneObject& child(engine::World& world, SceneObject& parent, const std::string& name, Vec3 localPosition,
+                   Quat localRotation = {}) {
+    SceneObject& o = world.createObject(name, &parent);
+    o.setLocalPosition(localPosition);
+    o.setLocalRotation(localRotation);
+    return o;
+}
+
+std::shared_ptr<const engine::CollisionMesh> hullOf(const engine::Mesh& mesh, Vec3 scale = {1, 1, 1}) {
+    auto hull = std::make_shared<engine::CollisionMesh>();
+    for (Vec3 p : mesh.positions) hull->vertices.push_back(Vec3::scale(p, scale));
+    hull->indices = mesh.indices;
+    return hull;
+}
+
+engine::AudioClipRef clipFor(engine::World& world, std::string_view name, bool withSound) {
+    return withSound ? game::GameAssets::of(world).clip(name) : nullptr;
+}
+
+engine::AudioSource& sound3d(SceneObject& o, engine::AudioClipRef clip, float maxDistance = 80) {
+    auto& s = o.addComponent<engine::AudioSource>(std::move(clip));
+    s.setSpatialBlend(1);
+    s.setMinDistance(3);
+    s.setMaxDistance(maxDistance);
+    return s;
+}
+
+// A body that waits, switched off, until its object comes apart: while whole the piece just
+// rides along with its parent.
+engine::Rigidbody& restingBody(SceneObject& o, float mass) {
+    auto& body = o.addComponent<engine::Rigidbody>(mass);
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    body.setEnabled(false);
+    return body;
+}
+
+// A piece of a destructible object: seen, carried along while whole (its collider off) and
+// thrown about under physics once the object comes apart.
+engine::Collider& piece(SceneObject& o, MeshRef mesh, engine::MaterialRef material, float mass) {
+    show(o, mesh, std::move(material));
+    auto& hull = o.addComponent<engine::MeshCollider>(hullOf(*mesh), true);
+    hull.setEnabled(false);
+    restingBody(o, mass);
+    return hull;
+}
+
+void radar(SceneObject& o, RadarTargetType type) { o.addComponent<RadarItem>().TargetType = type; }
+
+// Patrol points live beside the enemy (not under it, or they would walk with it).
+std::vector<engine::Ref<SceneObject>> patrolPoints(engine::World& world, const std::string& owner,
+                                                   const std::vector<Vec3>& points) {
+    std::vector<engine::Ref<SceneObject>> out;
+    if (points.empty()) return out;
+    SceneObject& holder = world.createObject(owner + " Patrol");
+    for (size_t i = 0; i < points.size(); ++i) {
+        SceneObject& p = world.createObject("Patrol Point " + std::to_string(i), &holder);
+        p.setPosition(points[i]);
+        out.emplace_back(&p);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- effects
+
+engine::ParticleEffect& burst(SceneObject& o, int count, engine::FloatRange speed, engine::FloatRange life,
+                              engine::FloatRange size, Color start, float endSize, float gravity) {
+    auto& fx = o.addComponent<engine::ParticleEffect>();
+    fx.looping = false;
+    fx.duration = 0.1f;
+    fx.rateOverTime = 0;
+    fx.burstCount = count;
+    fx.shape = engine::EmitterShape::Sphere;
+    fx.shapeRadius = 0.1f;
+    fx.startSpeed = speed;
+    fx.startLifetime = life;
+    fx.startSize = size;
+    fx.startColor = start;
+    fx.endColor = Color(1, 1, 1, 0);
+    fx.endSize = endSize;
+    fx.gravity = gravity;
+    fx.drag = 1.5f;
+    fx.space = engine::SimulationSpace::World;
+    fx.blend = engine::BlendMode::Additive;
+    fx.destroyWhenFinished = true;
+    return fx;
+}
+
+void blastSound(SceneObject& o, engine::AudioClipRef clip, float maxDistance) {
+    if (!clip) return;
+    auto& s = sound3d(o, std::move(clip), maxDistance);
+    s.setPlayOnAwake(true);
+}
+
+// ---------------------------------------------------------------- characters
+
+struct RigLook {
+    Color skin = Color::rgb8(214, 170, 130);
+    Color shirt;
+    Color trousers;
+    Color boots = Color::rgb8(40, 34, 30);
+    Color hat;
+};
+
+struct Rig {
+    SceneObject* body = nullptr;
+    SceneObject* head = nullptr;
+    SceneObject* armLeft = nullptr;
+    SceneObject* armRight = nullptr;
+    SceneObject* legLeft = nullptr;
+    SceneObject* legRight = nullptr;
+};
+
+// A blocky person on the rig the character clips animate: hips at 0.95 m, shoulders at 1.45 m.
+Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look, const RigLook& colors) {
+    Rig rig;
+    rig.body = &child(world, root, "Body", {0, 0.95f, 0});
+    show(*rig.body, part(meshes::box({0.5f, 0.6f, 0.28f}), {0, 0.3f, 0}), paint(look + " shirt", colors.shirt));
+    rig.head = &child(world, *rig.body, "Head", {0, 0.62f, 0});
+    show(*rig.head, part(meshes::sphere(0.16f, 14, 10), {0, 0.18f, 0}), paint(look + " skin", colors.skin));
+    SceneObject& hat = child(world, *rig.head, "Hat", {0, 0.3f, 0});
+    show(hat, part(meshes::cylinder(0.17f, 0.1f, 14), {0, 0, 0.02f}), paint(look + " hat", colors.hat));
+
+    auto limb = [&](const char* name, Vec3 pivot, Vec3 size, const std::string& material, Color color) {
+        SceneObject& o = child(world, *rig.body, name, pivot);
+        show(o, part(meshes::box(size), {0, -size.y * 0.5f, 0}), paint(look + " " + material, color));
+        return &o;
+    };
+    rig.armLeft = limb("ArmLeft", {-0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
+    rig.armRight = limb("ArmRight", {0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
+    rig.legLeft = limb("LegLeft", {-0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
+    rig.legRight = limb("LegRight", {0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
+    for (SceneObject* leg : {rig.legLeft, rig.legRight}) {
+        SceneObject& boot = child(world, *leg, "Boot", {0, -0.9f, 0.05f});
+        show(boot, part(meshes::box({0.22f, 0.1f, 0.32f}), {0, 0.05f, 0}), paint(look + " boots", colors.boots));
+    }
+    return rig;
+}
+
+engine::NavAgent& walker(SceneObject& root, float radius, float height, float speed) {
+    auto& agent = root.addComponent<engine::NavAgent>();
+    agent.radius = radius;
+    agent.height = height;
+    agent.speed = speed;
+    agent.acceleration = 12;
+    agent.angularSpeed = 360;
+    return agent;
+}
+
+// A floating marker over a living shooter, so it can be picked out at range.
+SceneObject& marker(engine::World& world, SceneObject& root, float height) {
+    SceneObject& m = child(world, root, "Marker", {0, height, 0}, Quat::euler(180, 0, 0));
+    show(m, meshes::cone(0.3f, 0.6f, 12), paint("enemy marker", Color(1, 0.15f, 0.1f), true)).castShadows = false;
+    return m;
+}
+
+// ---------------------------------------------------------------- breakables
+
+SceneObject& buildCrate(engine::World& world, Vec3 position, float yaw, Vec3 size) {
+    SceneObject& crate = world.createObject("Crate");
+    crate.setPositionAndRotation(position + Vec3{0, size.y * 0.5f, 0}, Quat::euler(0, yaw, 0));
+    crate.setTag("Collapsable");
+    show(crate, meshes::box(size), paint("crate wood", Color::rgb8(150, 104, 58)));
+    SceneObject& bands = child(world, crate, "Bands", {});
+    show(bands, part(meshes::box({1.02f, 0.12f, 1.02f}), {}, {}, size), paint("crate bands", Color::rgb8(70, 60, 50)));
+    crate.addComponent<engine::BoxCollider>(size);
+    auto& body = crate.addComponent<engine::Rigidbody>(std::max(5.0f, 30.0f * size.x * size.y * size.z));
+    body.setKinematic(true);
+    radar(crate, RadarTargetType::Building);
+    return crate;
+}
+
+// A wall of loose blocks, each one knocked out on its own.
+SceneObject& buildWall(engine::World& world, Vec3 position, float yaw, Vec3 size) {
+    SceneObject& wall = world.createObject("Wall");
+    wall.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
+    radar(wall, RadarTargetType::Building);
+    int columns = std::clamp(int(std::lround(size.x / 1.0f)), 1, 12);
+    int rows = std::clamp(int(std::lround(size.y / 0.5f)), 1, 8);
+    Vec3 block{size.x / float(columns), size.y / float(rows), std::max(0.2f, size.z)};
+    MeshRef mesh = meshes::box(block * 0.98f);
+    auto material = paint("wall brick", Color::rgb8(168, 84, 62));
+    for (int r = 0; r < rows; ++r) {
+        // Every other course is shifted by half a block, as a mason would lay them.
+        float shift = (r % 2) ? block.x * 0.25f : -block.x * 0.25f;
+        for (int c = 0; c < columns; ++c) {
+            float x = -size.x * 0.5f + block.x * (float(c) + 0.5f) + shift;
+            SceneObject& b = child(world, wall, "Block " + std::to_string(r) + "." + std::to_string(c),
+                                   {x, block.y * (float(r) + 0.5f), 0});
+            b.setTag("Collapsable");
+            show(b, mesh, material);
+            b.addComponent<engine::BoxCollider>(block);
+            auto& body = b.addComponent<engine::Rigidbody>(40.0f * block.x * block.y * block.z + 1.0f);
+            body.setKinematic(true);
+        }
+    }
+    return wall;
+}
+
+SceneObject& buildTree(engine::World& world, Vec3 position, float yaw, Vec3 size) {
+    float h = 5.0f * size.y;
+    float w = size.x;
+    SceneObject& tree = world.createObject("Tree");
+    tree.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
+    tree.setTag("Natural");
+    show(tree, part(meshes::cylinder(0.22f * w, h * 0.5f, 10), {0, h * 0.25f, 0}), paint("bark", Color::rgb8(96, 66, 40)));
+    tree.addComponent<engine::CapsuleCollider>(0.3f * w, h).setCenter({0, h * 0.5f, 0});
+    auto& trunk = tree.addComponent<engine::Rigidbody>(60.0f * w);
+    trunk.setKinematic(true);
+    trunk.setUseGravity(false);
+    auto& natural = tree.addComponent<NaturalAI>();
+    natural.MainCollider = engine::Ref<engine::Collider>(tree.getComponent<engine::Collider>());
+    radar(tree, RadarTargetType::Natural);
+
+    // Three stacked cones of foliage, each its own piece.
+    auto leaves = paint("leaves", Color::rgb8(58, 122, 52));
+    for (int i = 0; i < 3; ++i) {
+        float r = (1.5f - 0.35f * float(i)) * w;
+        float ch = 1.6f * size.y;
+        SceneObject& crown = child(world, tree, "Crown " + std::to_string(i), {0, h * 0.4f + float(i) * 0.9f * size.y, 0});
+        piece(crown, meshes::cone(r, ch, 10), leaves, 8);
+    }
+    return tree;
+}
+
+SceneObject& buildRock(engine::World& world, Vec3 position, float yaw, Vec3 size) {
+    SceneObject& rock = world.createObject("Rock");
+    rock.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
+    rock.setTag("Natural");
+    Vec3 extent = Vec3::scale({1.6f, 1.1f, 1.4f}, size);
+    rock.addComponent<engine::BoxCollider>(extent * 0.9f).setCenter({0, extent.y * 0.45f, 0});
+    auto& natural = rock.addComponent<NaturalAI>();
+    natural.MainCollider = engine::Ref<engine::Collider>(rock.getComponent<engine::Collider>());
+    radar(rock, RadarTargetType::Rock);
+
+    // Chunks that together look like one boulder.
+    struct Chunk {
+        Vec3 at;
+        Vec3 scale;
+        Vec3 turn;
+    };
+    const Chunk chunks[] = {{{-0.3f, 0.4f, 0.1f}, {0.9f, 0.8f, 0.9f}, {10, 20, 5}},
+                            {{0.35f, 0.35f, -0.1f}, {0.8f, 0.7f, 0.8f}, {-8, 65, 12}},
+                            {{0.05f, 0.75f, 0.2f}, {0.7f, 0.55f, 0.6f}, {20, 130, -6}},
+                            {{0.1f, 0.3f, 0.45f}, {0.6f, 0.5f, 0.5f}, {-15, 200, 9}}};
+    auto stone = paint("stone", Color::rgb8(126, 124, 118));
+    int i = 0;
+    for (const Chunk& c : chunks) {
+        SceneObject& o = child(world, rock, "Chunk " + std::to_string(i++), Vec3::scale(c.at, size),
+                               Quat::euler(c.turn));
+        piece(o, part(meshes::sphere(0.5f, 7, 5), {}, {}, Vec3::scale(c.scale, size)), stone, 30);
+    }
+    return rock;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- projectiles
+
+engine::ObjectTemplate BulletImpactTemplate(const ProjectileOptions& options) {
+    bool withSound = options.withSound;
+    return {"Bullet Impact", [withSound](SceneObject& o) {
+                burst(o, 10, {2, 6}, {0.15f, 0.35f}, {0.05f, 0.12f}, Color(1, 0.8f, 0.4f), 0.3f, 1);
+                blastSound(o, clipFor(o.world(), engine::clips::kBulletImpactGround, withSound), 40);
+                o.world().destroy(o, 2.0f);
+            }};
+}
+
+engine::ObjectTemplate MissileExplosionTemplate(const ProjectileOptions& options) {
+    bool withSound = options.withSound;
+    return {"Missile Explosion", [withSound](SceneObject& o) {
+                burst(o, 40, {3, 10}, {0.4f, 1.0f}, {0.5f, 1.2f}, Color(1, 0.55f, 0.15f), 2.5f, -0.2f);
+                SceneObject& smoke = o.world().createObject("Smoke", &o);
+                auto& fx = burst(smoke, 16, {1, 3}, {1.2f, 2.2f}, {1.0f, 1.8f}, Color(0.35f, 0.33f, 0.3f), 3, -0.1f);
+                fx.blend = engine::BlendMode::Transparent;
+                blastSound(o, clipFor(o.world(), engine::clips::kExplosion, withSound), 150);
+                o.world().destroy(o, 4.0f);
+            }};
+}
+
+engine::ObjectTemplate MachineGunBulletTemplate(const ProjectileOptions& options) {
+    engine::ObjectTemplate impact = BulletImpactTemplate(options);
+    return {"Machinegun Bullet", [impact](SceneObject& o) {
+                show(o, meshes::box({0.04f, 0.04f, 0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true)).castShadows =
+                    false;
+                o.addComponent<engine::SphereCollider>(0.05f);
+                auto& body = o.addComponent<engine::Rigidbody>(0.1f);
+                body.setDrag(0.05f);
+                auto& bullet = o.addComponent<BulletScript>();
+                bullet.explosionTemplate = impact;
+            }};
+}
+
+engine::ObjectTemplate MissileTemplate(bool enemy, const ProjectileOptions& options) {
+    engine::ObjectTemplate explosion = MissileExplosionTemplate(options);
+    return {enemy ? "Enemy Missile" : "Missile", [explosion, enemy](SceneObject& o) {
+                engine::World& world = o.world();
+                Quat along = Quat::euler(90, 0, 0);  // the cylinder lies along the flight
+                show(o, part(meshes::cylinder(0.09f, 0.8f, 10), {}, along),
+                     paint(enemy ? "enemy missile" : "missile", enemy ? Color::rgb8(90, 96, 70) : Color::rgb8(220, 220, 214)));
+                SceneObject& nose = child(world, o, "Nose", {0, 0, 0.4f}, along);
+                show(nose, meshes::cone(0.09f, 0.22f, 10), paint("missile nose", Color::rgb8(180, 40, 30)));
+                o.addComponent<engine::CapsuleCollider>(0.12f, 1.0f).setDirection(2);
+                auto& body = o.addComponent<engine::Rigidbody>(2.0f);
+                body.setUseGravity(false);
+
+                SceneObject& trail = child(world, o, "Smoke Trail", {0, 0, -0.5f}, Quat::euler(0, 180, 0));
+                auto& smoke = trail.addComponent<engine::ParticleEffect>();
+                smoke.looping = true;
+                smoke.rateOverTime = 40;
+                smoke.startSpeed = {0.2f, 0.8f};
+                smoke.startLifetime = {0.8f, 1.4f};
+                smoke.startSize = {0.2f, 0.35f};
+                smoke.endSize = 6;
+                smoke.startColor = Color(0.8f, 0.8f, 0.78f, 0.6f);
+                smoke.shapeAngle = 8;
+                smoke.space = engine::SimulationSpace::World;
+                SceneObject& flame = child(world, trail, "Flame", {0, 0, 0.05f});
+                show(flame, meshes::sphere(0.1f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
+                    false;
+
+                auto& missile = o.addComponent<MissileScript>();
+                missile.explosionTemplate = explosion;
+                missile.particle_following = engine::Ref<SceneObject>(&trail);
+                missile.isEnemyMissile = enemy;
+            }};
+}
+
+GunController& ArmPlayerCar(engine::World& world, const PlayerCar& car, const ProjectileOptions& options) {
+    SceneObject& root = *car.root;
+    GunController& gun = root.addComponent<GunController>();
+    gun.Bullet_Machinegun = MachineGunBulletTemplate(options);
+    gun.Bullet_Missile = MissileTemplate(false, options);
+    gun.FiringPoint_Machinegun = engine::Ref<SceneObject>(car.firingPointMachinegun);
+    for (SceneObject* muzzle : car.firingPointsMissiles) gun.FiringPoints_Missiles.emplace_back(muzzle);
+    for (engine::ParticleEffect* flash : car.missileMuzzleFlashes) gun.Particle_Missile_Firing_Explosion.emplace_back(flash);
+    gun.Weapon_MachineGun = engine::Ref<SceneObject>(car.weaponMachineGun);
+    gun.Weapon_MissileLeft = engine::Ref<SceneObject>(car.weaponMissileLeft);
+    gun.Weapon_MissileRight = engine::Ref<SceneObject>(car.weaponMissileRight);
+    engine::AudioSource* source = car.gunAudio;
+    if (!source) source = &root.addComponent<engine::AudioSource>();
+    gun.AudioSource_Gun = engine::Ref<engine::AudioSource>(source);
+    gun.AudioClip_Machinegun_Fire = clipFor(world, engine::clips::kMachineGun, options.withSound);
+    gun.AudioClip_Missile_Fire = clipFor(world, engine::clips::kMissileLaunch, options.withSound);
+    if (SceneObject* barrel = car.machineGunBarrel) {
+        auto* recoil = barrel->getComponent<engine::AnimationPlayer>();
+        if (!recoil) {
+            recoil = &barrel->addComponent<engine::AnimationPlayer>();
+            recoil->addClip(engine::ClipFactory::machineGunRecoil());
+        }
+        gun.Anim_MachineGun = engine::Ref<engine::AnimationPlayer>(recoil);
+    }
+    return gun;
+}
+
+// ---------------------------------------------------------------- enemies
+
+engine::SceneObject& BuildMeleeEnemy(engine::World& world, Vec3 position, float yawDegrees,
+                                     const MeleeEnemyOptions& options) {
+    SceneObject& root = world.createObject("Bat Thug");
+    root.setPositionAndRotation(position, Quat::euler(0, yawDegrees, 0));
+    root.setTag("Enemy");
+
+    RigLook look;
+    look.shirt = Color::rgb8(46, 52, 64);     // a dark hoodie
+    look.trousers = Color::rgb8(52, 70, 110);  // jeans
+    look.hat = Color::rgb8(180, 30, 30);       // a red beanie
+    Rig rig = buildPerson(world, root, "thug", look);
+
+    // The bat, held in the right fist and pointing down the arm.
+    SceneObject& bat = child(world, *rig.armRight, "Bat", {0, -0.62f, 0.05f}, Quat::euler(60, 0, 0));
+    show(bat, part(meshes::cylinder(0.045f, 0.85f, 10), {0, 0, 0.42f}, Quat::euler(90, 0, 0)),
+         paint("bat wood", Color::rgb8(196, 160, 104)));
+    auto& hitVolume = bat.addComponent<engine::BoxCollider>(Vec3{0.3f, 0.3f, 1.0f});
+    hitVolume.setCenter({0, 0, 0.5f});
+    hitVolume.setTrigger(true);
+    auto& batScript = bat.addComponent<Campaign::Bat>();
+    if (options.withSound) batScript.audio = engine::Ref<engine::AudioSource>(
+                               &sound3d(bat, clipFor(world, engine::clips::kBatHit, true), 40));
+
+    root.addComponent<engine::CapsuleCollider>(0.35f, 1.85f).setCenter({0, 0.925f, 0});
+    walker(root, 0.4f, 1.85f, 2);
+    root.addComponent<engine::Animator>(engine::ClipFactory::meleeEnemy());
+    if (options.withSound) {
+        auto& alarm = sound3d(root, clipFor(world, engine::clips::kEnemyAlarm, true), 60);
+        alarm.setLoop(true);
+    }
+    auto& enemy = root.addComponent<Campaign::Enemy>();
+    enemy.patrolPoints = patrolPoints(world, root.name, options.patrolPoints);
+    enemy.batCollider = engine::Ref<engine::Collider>(&hitVolume);
+    radar(root, RadarTargetType::Enemy);
+    return root;
+}
+
+namespace {
+
+template <class AI>
+void armShooter(engine::World& world, SceneObject& root, AI& ai, const ShooterEnemyOptions& options,
+                SceneObject& launcher, SceneObject& firingPoint, engine::Collider& mainCollider) {
+    ai.Range = options.range;
+    ai.EnemyMissile = MissileTemplate(true, {options.withSound});
+    ai.MissileLauncher = engine::Ref<SceneObject>(&launcher);
+    ai.Firing_Point = engine::Ref<SceneObject>(&firingPoint);
+    ai.MainCollider = engine::Ref<engine::Collider>(&mainCollider);
+    ai.PatrollingPoints = patrolPoints(world, root.name, options.patrolPoints);
+    ai.isPatrolling = !ai.PatrollingPoints.empty();
+    for (engine::MeshCollider* c : root.getComponentsInChildren<engine::MeshCollider>(true)) {
+        ai.colliders.emplace_back(c);
+    }
+}
+
+SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, const ShooterEnemyOptions& options) {
+    SceneObject& root = world.createObject("Missile Truck");
+    root.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
+    root.setTag("Enemy");
+    auto olive = paint("truck olive", Color::rgb8(84, 96, 58));
+    auto dark = paint("truck dark", Color::rgb8(36, 38, 34));
+    auto glass = paint("truck glass", Color::rgb8(60, 80, 96));
+
+    SceneObject& chassis = child(world, root, "Chassis", {0, 0.75f, 0});
+    piece(chassis, meshes::box({2.0f, 0.5f, 4.0f}), olive, 400);
+    SceneObject& cab = child(world, root, "Cab", {0, 1.45f, 1.25f});
+    piece(cab, meshes::box({1.9f, 0.9f, 1.4f}), olive, 200);
+    SceneObject& windscreen = child(world, cab, "Windscreen", {0, 0.15f, 0.71f});
+    show(windscreen, meshes::box({1.6f, 0.45f, 0.02f}), glass);
+    const Vec3 wheels[] = {{-1.0f, 0.45f, 1.3f}, {1.0f, 0.45f, 1.3f}, {-1.0f, 0.45f, -1.3f}, {1.0f, 0.45f, -1.3f}};
+    int i = 0;
+    for (Vec3 at : wheels) {
+        SceneObject& w = child(world, root, "Wheel " + std::to_string(i++), at, Quat::euler(0, 0, 90));
+        piece(w, meshes::cylinder(0.45f, 0.35f, 14), dark, 40);
+    }
+    SceneObject& turntable = child(world, root, "Turntable", {0, 1.1f, -0.9f});
+    piece(turntable, meshes::cylinder(0.6f, 0.25f, 16), dark, 80);
+
+    // The launcher turns as a whole; the pod sits above the body so missiles clear it.
+    SceneObject& launcher = child(world, root, "Launcher", {0, 2.15f, -0.9f});
+    SceneObject& pod = child(world, launcher, "Pod", {0, 0.1f, 0.2f});
+    piece(pod, meshes::box({1.2f, 0.55f, 1.8f}), olive, 120);
+    for (int t = 0; t < 4; ++t) {
+        SceneObject& tube = child(world, pod, "Tube " + std::to_string(t),
+                                  {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0.95f}, Quat::euler(90, 0, 0));
+        show(tube, meshes::cylinder(0.11f, 0.12f, 10), dark);
+    }
+    SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.55f, 1.3f});
+
+    auto& body = root.addComponent<engine::BoxCollider>(Vec3{2.1f, 1.8f, 4.1f});
+    body.setCenter({0, 0.95f, 0});
+    walker(root, 1.3f, 2.0f, 3);
+    auto& ai = root.addComponent<EnemyAI>();
+    armShooter(world, root, ai, options, launcher, firingPoint, body);
+    ai.SpritePointer = engine::Ref<SceneObject>(&marker(world, root, 4.0f));
+    radar(root, RadarTargetType::Enemy);
+    return root;
+}
+
+SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const ShooterEnemyOptions& options) {
+    SceneObject& root = world.createObject("Rocket Soldier");
+    root.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
+    root.setTag("Enemy");
+    RigLook look;
+    look.shirt = Color::rgb8(92, 104, 64);  // fatigues
+    look.trousers = Color::rgb8(80, 90, 58);
+    look.hat = Color::rgb8(70, 80, 48);      // helmet
+    Rig rig = buildPerson(world, root, "soldier", look);
+    auto olive = paint("launcher olive", Color::rgb8(70, 78, 50));
+    auto dark = paint("truck dark", Color::rgb8(36, 38, 34));
+    // Body parts come apart when he is killed.
+    struct Part {
+        SceneObject* limb;
+        Vec3 size, centre;
+        float mass;
+    };
+    const Part parts[] = {{rig.body, {0.5f, 0.6f, 0.28f}, {0, 0.3f, 0}, 30},
+                          {rig.head, {0.32f, 0.32f, 0.32f}, {0, 0.18f, 0}, 5},
+                          {rig.armLeft, {0.14f, 0.62f, 0.14f}, {0, -0.31f, 0}, 5},
+                          {rig.armRight, {0.14f, 0.62f, 0.14f}, {0, -0.31f, 0}, 5},
+                          {rig.legLeft, {0.2f, 0.9f, 0.22f}, {0, -0.45f, 0}, 9},
+                          {rig.legRight, {0.2f, 0.9f, 0.22f}, {0, -0.45f, 0}, 9}};
+    for (const Part& p : parts) {
+        restingBody(*p.limb, p.mass);
+        auto& box = p.limb->addComponent<engine::BoxCollider>(p.size);
+        box.setCenter(p.centre);
+        box.setEnabled(false);
+    }
+    // The launcher tube rides on the right shoulder, above the head.
+    SceneObject& launcher = child(world, root, "Launcher", {0.28f, 1.9f, 0});
+    SceneObject& tube = child(world, launcher, "Tube", {0, 0.05f, 0.1f});
+    piece(tube, part(meshes::cylinder(0.11f, 1.3f, 12), {}, Quat::euler(90, 0, 0)), olive, 6);
+    SceneObject& sight = child(world, tube, "Sight", {-0.12f, 0.08f, 0.2f});
+    show(sight, meshes::box({0.05f, 0.1f, 0.15f}), dark);
+    SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.25f, 0.8f});
+
+    auto& bodyCollider = root.addComponent<engine::CapsuleCollider>(0.35f, 1.85f);
+    bodyCollider.setCenter({0, 0.925f, 0});
+    walker(root, 0.4f, 1.85f, 1.6f);
+    auto& idle = rig.body->root().addComponent<engine::AnimationPlayer>();
+    idle.addClip(engine::ClipFactory::idle());
+    idle.playAutomatically = true;
+    auto& ai = root.addComponent<Campaign::CharacterAI>();
+    armShooter(world, root, ai, options, launcher, firingPoint, bodyCollider);
+    for (engine::BoxCollider* c : root.getComponentsInChildren<engine::BoxCollider>(true)) {
+        if (&c->object() != &root) ai.colliders.emplace_back(c);
+    }
+    ai.SpritePointer = engine::Ref<SceneObject>(&marker(world, root, 2.7f));
+    radar(root, RadarTargetType::Enemy);
+    return root;
+}
+
+}  // namespace
+
+engine::SceneObject& BuildShooterEnemy(engine::World& world, Vec3 position, float yawDegrees,
+                                       const ShooterEnemyOptions& options) {
+    return options.onFoot ? buildSoldier(world, position, yawDegrees, options)
+                          : buildMissileTruck(world, position, yawDegrees, options);
+}
+
+engine::SceneObject& BuildBreakable(engine::World& world, BreakableKind kind, Vec3 position, float yawDegrees,
+                                    Vec3 size) {
+    if (!size.isFinite() || size.x <= 0 || size.y <= 0 || size.z <= 0) {
+        engine::Log::warning("BuildBreakable: size ({}, {}, {}) is not usable; a unit size is used",
+                             size.x, size.y, size.z);
+        size = {1, 1, 1};
+    }
+    switch (kind) {
+        case BreakableKind::Crate:
+            return buildCrate(world, position, yawDegrees, size);
+        case BreakableKind::Wall:
+            return buildWall(world, position, yawDegrees, size);
+        case BreakableKind::Tree:
+            return buildTree(world, position, yawDegrees, size);
+        case BreakableKind::Rock:
+            break;
+    }
+    return buildRock(world, position, yawDegrees, size);
+}
+
+void WireCharacterDamage(engine::SceneObject& soldier) {
+    if (!soldier.getComponent<Campaign::CharacterAI>()) {
+        engine::Log::warning("WireCharacterDamage: '{}' carries no CharacterAI", soldier.name);
+        return;
+    }
+    if (!soldier.getComponent<Campaign::CharacterHitRelay>()) soldier.addComponent<Campaign::CharacterHitRelay>();
+}
+
+}  // namespace Ironrunner

@@ -1,0 +1,26 @@
+#include "game/ironrunner/follow_target_camera.h"
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace Ironrunner {
+
+void FollowTargetCamera::fixedUpdate() {
+    engine::SceneObject* target = Target.get();
+    if (!target) return;  // the car is gone: stay where we were left
+
+    // Heading only: a car on its nose or its tail has no heading, so look along the world's.
+    engine::Vec3 flat = target->forward();
+    flat.y = 0;
+    flat = flat.normalized();
+    if (flat == engine::Vec3{}) flat = engine::Vec3::forward();
+
+    const float dt = world().time().deltaTime;
+    engine::SceneObject& rig = object();
+    rig.setPosition(engine::Vec3::lerp(rig.position(), target->position(),
+                                       engine::mathf::clamp01(PositionFolowForce * dt)));
+    const engine::Quat wanted = engine::Quat::lookRotation(flat, engine::Vec3::up());
+    rig.setRotation(engine::Quat::slerp(rig.rotation(), wanted, engine::mathf::clamp01(RotationFolowForce * dt)));
+}
+
+}  // namespace Ironrunner

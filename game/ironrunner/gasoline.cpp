@@ -1,0 +1,63 @@
+#include "game/ironrunner/gasoline.h"
+
+#include "engine/audio/audio.h"
+#include "engine/core/single_instance.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "game/ironrunner/game_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace Ironrunner {
+
+namespace {
+
+// Whole litres, as the fuel read-out shows them.
+std::string wholeNumber(float value) { return fmt::format("{:.0f}", value); }
+
+}  // namespace
+
+void Gasoline::awake() { engine::setInstance(Instance, *this); }
+
+void Gasoline::start() {
+    if (GameCanvas* canvas = GameCanvas::Instance.get()) {
+        if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
+    }
+}
+
+void Gasoline::fixedUpdate() { UpdateGasolineIndicators(); }
+
+void Gasoline::UpdateGasolineIndicators() {
+    if (!(CurrentFuel > 0)) CurrentFuel = 0;
+    if (GameCanvas* canvas = GameCanvas::Instance.get()) {
+        if (engine::Slider* slider = canvas->Slider_CurrentFuel.get()) {
+            slider->setValue(FuelCapacity > 0 ? CurrentFuel * 100 / FuelCapacity : 0.0f);
+        }
+        if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
+    }
+    // Asked every step, so the warning starts again each time it ends while the tank is dry.
+    if (CurrentFuel == 0) Warning_Gasoline_Empty();
+}
+
+void Gasoline::Warning_Gasoline_Empty() {
+    engine::AudioSource* source = audioSource_Gasoline.get();
+    if (source && !source->isPlaying()) source->play();
+}
+
+void Gasoline::Add_Gassoline(float Amount, engine::AudioClipRef clip) {
+    CurrentFuel = std::min(CurrentFuel + Amount, FuelCapacity);
+    if (engine::AudioSource* source = audioSource_Gasoline.get()) {
+        if (source->isPlaying()) source->stop();
+        if (clip) source->playOneShot(clip);
+    }
+    if (GameCanvas* canvas = GameCanvas::Instance.get()) {
+        if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
+        if (engine::Slider* slider = canvas->Slider_CurrentFuel.get()) {
+            slider->setValue(FuelCapacity > 0 ? CurrentFuel * 100 / FuelCapacity : 0.0f);
+        }
+    }
+}
+
+}  // namespace Ironrunner

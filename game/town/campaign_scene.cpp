@@ -1,0 +1,75 @@
+#include "game/town/campaign_scene.h"
+
+#include "engine/core/world.h"
+#include "game/demo/demo_driver.h"
+#include "game/ironrunner/car_builder.h"
+#include "game/ironrunner/combat_builders.h"
+#include "game/ironrunner/radar_system.h"
+#include "game/ironrunner/vehicle_screen.h"
+#include "game/ironrunner/world_builders.h"
+#include "game/town/quest_screens_for.h"
+#include "game/town/town_scene.h"
+
+#include <memory>
+#include <string>
+
+namespace game::town {
+
+TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
+    TownBuilders b;
+    b.melee = [](engine::World& w, Vec3 p, float yaw, const Ironrunner::MeleeEnemyOptions& o) -> engine::SceneObject& {
+        return Ironrunner::BuildMeleeEnemy(w, p, yaw, o);
+    };
+    b.shooter = [](engine::World& w, Vec3 p, float yaw,
+                   const Ironrunner::ShooterEnemyOptions& o) -> engine::SceneObject& {
+        engine::SceneObject& enemy = Ironrunner::BuildShooterEnemy(w, p, yaw, o);
+        // Soldiers on foot must fall to the player's guns like the trucks do.
+        if (o.onFoot) Ironrunner::WireCharacterDamage(enemy);
+        return enemy;
+    };
+    b.pickup = [](engine::World& w, Vec3 p, Ironrunner::CollactableType type, float amount) -> engine::SceneObject& {
+        return Ironrunner::BuildPickup(w, p, type, amount);
+    };
+    b.breakable = [](engine::World& w, Ironrunner::BreakableKind kind, Vec3 p, float yaw,
+                     Vec3 size) -> engine::SceneObject& { return Ironrunner::BuildBreakable(w, kind, p, yaw, size); };
+    b.radar = [](engine::SceneObject& o, Ironrunner::RadarTargetType type) {
+        o.addComponent<Ironrunner::RadarItem>().TargetType = type;
+    };
+    bool withSound = options.withSound, withScreen = options.withScreen;
+    // The vehicle screen wants the car's driver's-seat rig, which only the car builder knows.
+    auto built = std::make_shared<Ironrunner::PlayerCar>();
+    b.car = [withSound, withScreen, built](engine::World& w, Vec3 p, float yaw) -> engine::SceneObject& {
+        Ironrunner::CarBuildOptions carOptions;
+        carOptions.withSound = withSound;
+        carOptions.withInteriorCamera = withScreen;
+        Ironrunner::PlayerCar car = Ironrunner::BuildPlayerCar(w, p, yaw, carOptions);
+        Ironrunner::ArmPlayerCar(w, car, {withSound});
+        *built = car;
+        return *car.root;
+    };
+    if (options.withScreen) {
+        std::optional<Ironrunner::ControllerType> controllerType = options.controllerType;
+        b.vehicleScreen = [controllerType, built](engine::World& w, engine::SceneObject& car) {
+            Ironrunner::VehicleScreenOptions screen;
+            screen.controllerType = controllerType;
+            engine::SceneObject* mount = built->root == &car ? built->interiorCameraMount : nullptr;
+            Ironrunner::BuildVehicleScreen(w, car, mount, screen);
+        };
+        b.questScreens = [](engine::World& w) { buildQuestScreensFor(w); };
+    }
+    return b;
+}
+
+void buildCampaignScene(engine::World& world, const CampaignSceneOptions& options) {
+    TownOptions town;
+    town.withSound = options.withSound;
+    BuildTown(world, CampaignTown(), CampaignBuilders(options), town);
+    if (options.withDemoDriver) world.createObject("Demo Driver").addComponent<DemoDriver>();
+}
+
+void registerCampaignScene(engine::World& world) {
+    world.scenes().registerScene(std::string(kCampaignSceneName),
+                                 [](engine::World& w) { buildCampaignScene(w, CampaignSceneOptions{}); });
+}
+
+}  // namespace game::town

@@ -1,0 +1,561 @@
+#include "game/town/town_geometry.h"
+
+#include "engine/core/log.h"
+#include "engine/nav/nav_geometry.h"
+#include "engine/physics/collider.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/matrix.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_service.h"
+#include "engine/render/renderers.h"
+#include "game/common/game_assets.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace game::town {
+
+using engine::Color;
+using engine::Mat4;
+using engine::Mesh;
+using engine::MeshRef;
+using engine::Quat;
+using engine::SceneObject;
+
+namespace {
+
+// Heights of the flat layers over the grass, far enough apart not to flicker at a distance.
+constexpr float kSidewalkY = 0.02f;
+constexpr float kAvenueY = 0.05f;
+constexpr float kStreetY = 0.065f;
+constexpr float kPlazaY = 0.08f;
+constexpr float kWaterY = 0.035f;
+constexpr float kRailY = 0.09f;
+
+// Routes keep the navigation agent's radius from what they avoid; the car is wider than that
+// agent, so what stands on the roads is cut out this much wider again.
+constexpr float kCarClearance = 0.8f;
+
+// Facade pictures tile once per bay and storey.
+constexpr float kBayWidth = 4.0f;
+constexpr float kStoreyHeight = 3.5f;
+
+// ------------------------------------------------------------------ mesh building
+
+struct MeshBuilder {
+    Mesh mesh;
+    std::vector<engine::SubMesh> parts;
+
+    void beginPart() {
+        if (!parts.empty()) parts.back().indexCount = uint32_t(mesh.indices.size()) - parts.back().firstIndex;
+        parts.push_back({uint32_t(mesh.indices.size()), 0});
+    }
+
+    // A flat polygon (convex, corners in order either way round) facing `outward`.
+    void polygon(std::vector<Vec3> corners, const std::vector<Vec2>& uv, Vec3 outward) {
+        if (corners.size() < 3) return;
+        Vec3 n = Vec3::cross(corners[1] - corners[0], corners[2] - corners[0]);
+        std::vector<Vec2> uvs = uv;
+        if (Vec3::dot(n, outward) < 0) {
+            std::reverse(corners.begin(), corners.end());
+            std::reverse(uvs.begin(), uvs.end());
+        }
+        Vec3 normal = outward.normalized();
+        uint32_t base = uint32_t(mesh.positions.size());
+        for (size_t i = 0; i < corners.size(); ++i) {
+            mesh.positions.push_back(corners[i]);
+            mesh.normals.push_back(normal);
+            mesh.uvs.push_back(i < uvs.size() ? uvs[i] : Vec2{});
+        }
+        for (uint32_t i = 1; i + 1 < corners.size(); ++i) {
+            mesh.indices.insert(mesh.indices.end(), {base, base + i, base + i + 1});
+        }
+    }
+
+    // A rectangle lying flat at height y, uvs repeating every `tile` metres.
+    void flat(const Footprint& f, float y, float tile) {
+        Vec2 lo = f.min(), hi = f.max();
+        polygon({{lo.x, y, lo.y}, {lo.x, y, hi.y}, {hi.x, y, hi.y}, {hi.x, y, lo.y}},
+                {{lo.x / tile, lo.y / tile}, {lo.x / tile, hi.y / tile}, {hi.x / tile, hi.y / tile},
+                 {hi.x / tile, lo.y / tile}},
+                Vec3::up());
+    }
+
+    void append(const MeshRef& part, const Mat4& transform) { mesh.append(*part, transform); }
+
+    void box(Vec3 center, Vec3 size, Quat rotation = {}) {
+        static const MeshRef unit = engine::meshes::box({1, 1, 1});
+        mesh.append(*unit, Mat4::trs(center, rotation, size));
+    }
+
+    MeshRef done(std::string name) {
+        if (!parts.empty()) parts.back().indexCount = uint32_t(mesh.indices.size()) - parts.back().firstIndex;
+        auto out = std::make_shared<Mesh>(std::move(mesh));
+        out->name = std::move(name);
+        out->submeshes = parts.size() > 1 ? parts : std::vector<engine::SubMesh>{};
+        out->finish();
+        return out;
+    }
+};
+
+// ------------------------------------------------------------------ pictures and materials
+
+uint32_t hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+float noise(int x, int y, uint32_t seed) {
+    return float(hash(uint32_t(x) * 73856093U ^ uint32_t(y) * 19349663U ^ seed) & 0xffff) / 65535.0f;
+}
+
+struct FacadeLook {
+    Color wall;
+    Color trim;
+    bool bricks;
+    bool shop;  // the lower storey is glazed shop window
+};
+
+FacadeLook lookOf(Facade f) {
+    switch (f) {
+        case Facade::Brick:
+            return {Color::rgb8(150, 74, 56), Color::rgb8(210, 200, 180), true, false};
+        case Facade::Plaster:
+            return {Color::rgb8(222, 204, 160), Color::rgb8(120, 96, 70), false, false};
+        case Facade::Shopfront:
+            return {Color::rgb8(180, 190, 196), Color::rgb8(64, 80, 96), false, true};
+        case Facade::Concrete:
+            break;
+    }
+    return {Color::rgb8(168, 166, 160), Color::rgb8(96, 98, 100), false, false};
+}
+
+// One bay of one storey: wall, a framed window with a sill, glass with a sky reflection.
+engine::ImageRef facadePicture(Facade facade) {
+    static std::map<Facade, engine::ImageRef> made;
+    if (auto it = made.find(facade); it != made.end()) return it->second;
+    FacadeLook look = lookOf(facade);
+    constexpr int kSize = 64;
+    auto img = std::make_shared<engine::Image>("facade", kSize, kSize);
+    img->repeat = true;
+    const int wx0 = 16, wx1 = 48, wy0 = facade == Facade::Shopfront ? 12 : 20, wy1 = 52;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            float n = noise(x, y, uint32_t(facade) * 977U) * 0.08f - 0.04f;
+            Color c = look.wall;
+            if (look.bricks) {
+                int row = y / 4;
+                bool mortar = y % 4 == 0 || (x + (row % 2) * 4) % 8 == 0;
+                if (mortar) c = Color::lerp(look.wall, look.trim, 0.7f);
+            }
+            bool inFrame = x >= wx0 - 2 && x < wx1 + 2 && y >= wy0 - 2 && y < wy1 + 2;
+            bool inGlass = x >= wx0 && x < wx1 && y >= wy0 && y < wy1;
+            bool mullion = inGlass && (x == (wx0 + wx1) / 2 || y == (wy0 + wy1) / 2 + 4);
+            if (inFrame) c = look.trim;
+            if (inGlass && !mullion) {
+                float t = float(y - wy0) / float(wy1 - wy0);
+                c = Color::lerp(Color::rgb8(40, 56, 72), Color::rgb8(120, 150, 176), t * t);
+            }
+            if (y >= wy0 - 5 && y < wy0 - 2 && x >= wx0 - 4 && x < wx1 + 4) c = look.trim;  // the sill
+            img->setPixel(x, y, Color(c.r + n, c.g + n, c.b + n, 1));
+        }
+    }
+    made.emplace(facade, img);
+    return img;
+}
+
+engine::MaterialRef material(const std::string& name, Color color, engine::ImageRef texture = {}) {
+    auto m = std::make_shared<engine::Material>(name, color);
+    if (texture) m->setMainTexture(std::move(texture));
+    return m;
+}
+
+engine::MaterialRef glow(const std::string& name, Color color) {
+    auto m = std::make_shared<engine::Material>(name, color);
+    m->setColor("_EmissionColor", color);
+    m->enableKeyword("_EMISSION");
+    return m;
+}
+
+struct Palette {
+    engine::MaterialRef grass, road, sidewalk, plaza, roofFlat, roofTiles, concrete, water, steel, sleeper,
+        lampPost, lampGlow, ramp;
+    std::map<Facade, engine::MaterialRef> facades;
+};
+
+Palette makePalette(engine::World& world) {
+    auto& assets = GameAssets::of(world);
+    Palette p;
+    p.grass = material("town grass", Color::white(), assets.texture("grass"));
+    p.road = material("town road", Color::white(), assets.texture("road"));
+    p.sidewalk = material("town sidewalk", Color::rgb8(196, 192, 184), assets.texture("concrete"));
+    p.plaza = material("town paving", Color::rgb8(214, 200, 176), assets.texture("concrete"));
+    p.roofFlat = material("flat roof", Color::rgb8(84, 86, 90), assets.texture("asphalt"));
+    p.roofTiles = material("roof tiles", Color::rgb8(160, 70, 48), assets.texture("brick"));
+    p.concrete = material("town concrete", Color::rgb8(176, 174, 168), assets.texture("concrete"));
+    p.water = material("town water", Color::rgb8(150, 190, 220), assets.texture("water"));
+    p.steel = material("rail steel", Color::rgb8(120, 118, 116));
+    p.sleeper = material("rail sleepers", Color::rgb8(90, 70, 52), assets.texture("wood"));
+    p.lampPost = material("lamp posts", Color::rgb8(48, 52, 56));
+    p.lampGlow = glow("lamp glass", Color(1.0f, 0.92f, 0.7f));
+    p.ramp = material("ramp steel", Color::rgb8(200, 160, 40), assets.texture("concrete"));
+    for (Facade f : {Facade::Brick, Facade::Concrete, Facade::Plaster, Facade::Shopfront}) {
+        p.facades[f] = material("facade", Color::white(), facadePicture(f));
+    }
+    return p;
+}
+
+// ------------------------------------------------------------------ objects
+
+struct Context {
+    engine::World& world;
+    SceneObject& root;
+    int layer;
+    Palette palette;
+    int renderers = 0;
+};
+
+SceneObject& staticObject(Context& ctx, const std::string& name, Vec3 position, SceneObject* parent = nullptr) {
+    SceneObject& o = ctx.world.createObject(name, parent ? parent : &ctx.root);
+    o.setPosition(position);
+    o.setTag("Ground");
+    o.setLayer(ctx.layer);
+    return o;
+}
+
+engine::MeshRenderer& show(Context& ctx, SceneObject& o, MeshRef mesh, std::vector<engine::MaterialRef> materials) {
+    auto& r = o.addComponent<engine::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.setSharedMaterials(std::move(materials));
+    r.isStatic = true;
+    ++ctx.renderers;
+    return r;
+}
+
+void walkable(Context& ctx, const std::string& name, const Footprint& f, SceneObject& parent) {
+    SceneObject& o = staticObject(ctx, name, Ground(f.center), &parent);
+    o.addComponent<engine::NavSurface>().setBox({f.size.x, 0.2f, f.size.y}, {0, -0.1f, 0});
+}
+
+void buildGround(Context& ctx, const TownLayout& town) {
+    float side = town.halfExtent * 2 + 80;
+    SceneObject& ground = staticObject(ctx, "Ground", {});
+    show(ctx, ground, engine::meshes::plane({side, side}, 8, {side / 8, side / 8}), {ctx.palette.grass})
+        .castShadows = false;
+    ground.addComponent<engine::BoxCollider>(Vec3{side, 2, side}).setCenter({0, -1, 0});
+}
+
+void buildStreets(Context& ctx, const TownLayout& town) {
+    SceneObject& roads = staticObject(ctx, "Streets", {});
+    MeshBuilder tarmac, walks;
+    for (const Street& s : town.streets) {
+        Footprint f = s.footprint();
+        bool northSouth = f.size.y > f.size.x;
+        float y = northSouth ? kAvenueY : kStreetY;
+        // The road picture runs along v with one lane pair per width; lay it along the street.
+        Vec2 lo = f.min(), hi = f.max();
+        float len = (northSouth ? f.size.y : f.size.x) / s.width;
+        if (northSouth) {
+            tarmac.polygon({{lo.x, y, lo.y}, {lo.x, y, hi.y}, {hi.x, y, hi.y}, {hi.x, y, lo.y}},
+                           {{0, 0}, {0, len}, {1, len}, {1, 0}}, Vec3::up());
+        } else {
+            tarmac.polygon({{lo.x, y, lo.y}, {lo.x, y, hi.y}, {hi.x, y, hi.y}, {hi.x, y, lo.y}},
+                           {{0, 0}, {1, 0}, {1, len}, {0, len}}, Vec3::up());
+        }
+        Footprint walk = f;
+        (northSouth ? walk.size.x : walk.size.y) += 6;
+        walks.flat(walk, kSidewalkY, 4);
+        walkable(ctx, "Street " + s.name, f, roads);
+    }
+    show(ctx, roads, tarmac.done("streets"), {ctx.palette.road}).castShadows = false;
+    SceneObject& sidewalks = staticObject(ctx, "Sidewalks", {});
+    show(ctx, sidewalks, walks.done("sidewalks"), {ctx.palette.sidewalk}).castShadows = false;
+
+    SceneObject& squares = staticObject(ctx, "Squares", {});
+    MeshBuilder paving;
+    for (const Plaza& p : town.plazas) {
+        paving.flat(p.area, kPlazaY, 3);
+        walkable(ctx, "Square " + p.name, p.area, squares);
+    }
+    if (!town.plazas.empty()) show(ctx, squares, paving.done("squares"), {ctx.palette.plaza}).castShadows = false;
+}
+
+// Walls with the facade picture, then the roof as a second part.
+MeshRef buildingMesh(const Building& b) {
+    MeshBuilder mb;
+    float w = b.footprint.size.x, d = b.footprint.size.y, h = b.height;
+    float x0 = -w / 2, x1 = w / 2, z0 = -d / 2, z1 = d / 2;
+    float v = h / kStoreyHeight;
+    mb.beginPart();
+    auto wall = [&](Vec3 a, Vec3 bb, Vec3 outward, float length) {
+        float u = std::max(1.0f, std::round(length / kBayWidth));
+        mb.polygon({a, a + Vec3{0, h, 0}, bb + Vec3{0, h, 0}, bb}, {{0, 0}, {0, v}, {u, v}, {u, 0}}, outward);
+    };
+    wall({x0, 0, z0}, {x1, 0, z0}, Vec3::back(), w);
+    wall({x1, 0, z1}, {x0, 0, z1}, Vec3::forward(), w);
+    wall({x0, 0, z1}, {x0, 0, z0}, Vec3::left(), d);
+    wall({x1, 0, z0}, {x1, 0, z1}, Vec3::right(), d);
+    float ridge = std::min(w, d) * 0.35f;
+    bool gabled = b.roof == Roof::Gabled;
+    bool ridgeAlongX = w >= d;
+    if (gabled) {
+        // The gable ends carry on the wall.
+        float gv = ridge / kStoreyHeight;
+        if (ridgeAlongX) {
+            mb.polygon({{x0, h, z0}, {x0, h + ridge, 0}, {x0, h, z1}}, {{0, v}, {0.5f, v + gv}, {1, v}}, Vec3::left());
+            mb.polygon({{x1, h, z1}, {x1, h + ridge, 0}, {x1, h, z0}}, {{0, v}, {0.5f, v + gv}, {1, v}}, Vec3::right());
+        } else {
+            mb.polygon({{x0, h, z0}, {0, h + ridge, z0}, {x1, h, z0}}, {{0, v}, {0.5f, v + gv}, {1, v}}, Vec3::back());
+            mb.polygon({{x1, h, z1}, {0, h + ridge, z1}, {x0, h, z1}}, {{0, v}, {0.5f, v + gv}, {1, v}},
+                       Vec3::forward());
+        }
+    }
+    mb.beginPart();
+    if (gabled) {
+        float eave = 0.6f;
+        if (ridgeAlongX) {
+            mb.polygon({{x0 - eave, h - 0.3f, z0 - eave}, {x0 - eave, h + ridge, 0}, {x1 + eave, h + ridge, 0},
+                        {x1 + eave, h - 0.3f, z0 - eave}},
+                       {{0, 0}, {0, d / 8}, {w / 4, d / 8}, {w / 4, 0}}, Vec3{0, d / 2, -ridge});
+            mb.polygon({{x1 + eave, h - 0.3f, z1 + eave}, {x1 + eave, h + ridge, 0}, {x0 - eave, h + ridge, 0},
+                        {x0 - eave, h - 0.3f, z1 + eave}},
+                       {{0, 0}, {0, d / 8}, {w / 4, d / 8}, {w / 4, 0}}, Vec3{0, d / 2, ridge});
+        } else {
+            mb.polygon({{x0 - eave, h - 0.3f, z0 - eave}, {0, h + ridge, z0 - eave}, {0, h + ridge, z1 + eave},
+                        {x0 - eave, h - 0.3f, z1 + eave}},
+                       {{0, 0}, {w / 8, 0}, {w / 8, d / 4}, {0, d / 4}}, Vec3{-ridge, w / 2, 0});
+            mb.polygon({{x1 + eave, h - 0.3f, z1 + eave}, {0, h + ridge, z1 + eave}, {0, h + ridge, z0 - eave},
+                        {x1 + eave, h - 0.3f, z0 - eave}},
+                       {{0, 0}, {w / 8, 0}, {w / 8, d / 4}, {0, d / 4}}, Vec3{ridge, w / 2, 0});
+        }
+    } else {
+        mb.flat({{0, 0}, {w, d}}, h, 4);
+        // A parapet round the roof and, on the taller blocks, the stair and lift housing.
+        const float p = 0.3f, ph = 0.8f;
+        mb.box({0, h + ph / 2, z0 + p / 2}, {w, ph, p});
+        mb.box({0, h + ph / 2, z1 - p / 2}, {w, ph, p});
+        mb.box({x0 + p / 2, h + ph / 2, 0}, {p, ph, d - 2 * p});
+        mb.box({x1 - p / 2, h + ph / 2, 0}, {p, ph, d - 2 * p});
+        if (h > 12) mb.box({w * 0.15f, h + 1.5f, -d * 0.1f}, {std::min(6.0f, w * 0.3f), 3, std::min(5.0f, d * 0.3f)});
+    }
+    return mb.done(b.name);
+}
+
+void buildBuildings(Context& ctx, const TownLayout& town, const RadarTagger& radar) {
+    SceneObject& holder = ctx.world.createObject("Buildings", &ctx.root);
+    for (const Building& b : town.buildings) {
+        SceneObject& o = staticObject(ctx, b.name, Ground(b.footprint.center), &holder);
+        engine::MaterialRef roof = b.roof == Roof::Gabled ? ctx.palette.roofTiles : ctx.palette.roofFlat;
+        show(ctx, o, buildingMesh(b), {ctx.palette.facades[b.facade], roof});
+        Vec3 size{b.footprint.size.x, b.height, b.footprint.size.y};
+        o.addComponent<engine::BoxCollider>(size).setCenter({0, b.height / 2, 0});
+        auto& obstacle = o.addComponent<engine::NavObstacle>();
+        obstacle.size = size;
+        obstacle.center = {0, b.height / 2, 0};
+        if (radar) radar(o, Ironrunner::RadarTargetType::Building);
+    }
+}
+
+void buildBarriers(Context& ctx, const TownLayout& town) {
+    SceneObject& holder = ctx.world.createObject("Barriers", &ctx.root);
+    for (const Barrier& b : town.barriers) {
+        SceneObject& o = staticObject(ctx, b.name, Ground(b.footprint.center), &holder);
+        Vec3 size{b.footprint.size.x, b.height, b.footprint.size.y};
+        MeshBuilder mb;
+        if (b.round && b.height > 6) {
+            // A tank on four legs.
+            float r = std::min(size.x, size.z) / 2;
+            float legH = b.height * 0.65f;
+            for (Vec2 c : {Vec2{0.6f, 0.6f}, Vec2{-0.6f, 0.6f}, Vec2{0.6f, -0.6f}, Vec2{-0.6f, -0.6f}}) {
+                mb.box({c.x * r, legH / 2, c.y * r}, {0.5f, legH, 0.5f});
+            }
+            mb.append(engine::meshes::cylinder(r, b.height - legH, 20),
+                      Mat4::translation({0, legH + (b.height - legH) / 2, 0}));
+            mb.append(engine::meshes::cone(r * 1.05f, 2.5f, 20), Mat4::translation({0, b.height, 0}));
+        } else if (b.round) {
+            float r = std::min(size.x, size.z) / 2;
+            mb.append(engine::meshes::cylinder(r, b.height, 20), Mat4::translation({0, b.height / 2, 0}));
+            mb.append(engine::meshes::cylinder(0.4f, b.height + 1.6f, 10), Mat4::translation({0, (b.height + 1.6f) / 2, 0}));
+        } else {
+            mb.box({0, b.height / 2, 0}, size);
+        }
+        show(ctx, o, mb.done(b.name), {ctx.palette.concrete});
+        o.addComponent<engine::BoxCollider>(size).setCenter({0, b.height / 2, 0});
+        auto& obstacle = o.addComponent<engine::NavObstacle>();
+        obstacle.size = size + Vec3{2 * kCarClearance, 0, 2 * kCarClearance};
+        obstacle.center = {0, b.height / 2, 0};
+    }
+}
+
+// A wedge along +z: the low edge at -length/2, the high edge (and its upright back) at +length/2.
+std::pair<MeshRef, std::shared_ptr<engine::CollisionMesh>> rampMesh(const Ramp& r) {
+    float x0 = -r.width / 2, x1 = r.width / 2, z0 = -r.length / 2, z1 = r.length / 2, h = r.height;
+    MeshBuilder mb;
+    mb.polygon({{x0, 0, z0}, {x0, h, z1}, {x1, h, z1}, {x1, 0, z0}}, {{0, 0}, {0, r.length / 2}, {r.width / 2, r.length / 2}, {r.width / 2, 0}},
+               Vec3{0, r.length, -h});
+    mb.polygon({{x0, 0, z1}, {x0, h, z1}, {x1, h, z1}, {x1, 0, z1}}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, Vec3::forward());
+    mb.polygon({{x0, 0, z0}, {x0, 0, z1}, {x0, h, z1}}, {{0, 0}, {1, 0}, {1, 1}}, Vec3::left());
+    mb.polygon({{x1, 0, z0}, {x1, 0, z1}, {x1, h, z1}}, {{0, 0}, {1, 0}, {1, 1}}, Vec3::right());
+    auto collision = std::make_shared<engine::CollisionMesh>();
+    collision->vertices = {{x0, 0, z0}, {x1, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x0, h, z1}, {x1, h, z1}};
+    collision->indices = {0, 4, 5, 0, 5, 1, 2, 3, 5, 2, 5, 4, 0, 2, 4, 1, 5, 3, 0, 1, 3, 0, 3, 2};
+    return {mb.done("ramp"), collision};
+}
+
+void buildRamps(Context& ctx, const TownLayout& town) {
+    SceneObject& holder = ctx.world.createObject("Ramps", &ctx.root);
+    int i = 0;
+    for (const Ramp& r : town.ramps) {
+        SceneObject& o = staticObject(ctx, "Ramp " + std::to_string(++i), Ground(r.at), &holder);
+        o.setRotation(Quat::euler(0, r.yaw, 0));
+        auto [mesh, collision] = rampMesh(r);
+        show(ctx, o, mesh, {ctx.palette.ramp});
+        o.addComponent<engine::MeshCollider>(collision);
+        // Routes go round the ramps; jumping them is the player's choice.
+        auto& obstacle = o.addComponent<engine::NavObstacle>();
+        obstacle.size = {r.width + 2 * kCarClearance, r.height, r.length + 2 * kCarClearance};
+        obstacle.center = {0, r.height / 2, 0};
+    }
+}
+
+void buildWaterAndRails(Context& ctx, const TownLayout& town) {
+    if (!town.water.empty()) {
+        SceneObject& water = staticObject(ctx, "Water", {});
+        MeshBuilder mb;
+        for (const Footprint& f : town.water) mb.flat(f, kWaterY, 6);
+        show(ctx, water, mb.done("water"), {ctx.palette.water}).castShadows = false;
+    }
+    if (!town.railways.empty()) {
+        SceneObject& rails = staticObject(ctx, "Railway", {});
+        MeshBuilder mb;
+        mb.beginPart();
+        for (const auto& r : town.railways) {
+            Vec2 d = r.to - r.from;
+            float len = d.length();
+            if (len < 1) continue;
+            float yaw = std::atan2(d.x, d.y) * engine::kRadToDeg;
+            Quat q = Quat::euler(0, yaw, 0);
+            Vec3 mid = Ground((r.from + r.to) * 0.5f, kRailY);
+            for (float side : {-0.72f, 0.72f}) mb.box(mid + q * Vec3{side, 0.06f, 0}, {0.08f, 0.12f, len}, q);
+        }
+        mb.beginPart();
+        for (const auto& r : town.railways) {
+            Vec2 d = r.to - r.from;
+            float len = d.length();
+            if (len < 1) continue;
+            float yaw = std::atan2(d.x, d.y) * engine::kRadToDeg;
+            Quat q = Quat::euler(0, yaw, 0);
+            for (float t = 0.5f; t < len; t += 1.2f) {
+                Vec2 p = r.from + d * (t / len);
+                mb.box(Ground(p, kRailY - 0.04f), {2.2f, 0.06f, 0.25f}, q);
+            }
+        }
+        show(ctx, rails, mb.done("railway"), {ctx.palette.steel, ctx.palette.sleeper}).castShadows = false;
+    }
+}
+
+// Lamp posts along the kerbs, every so often, skipping the junctions; lit heads, no lights.
+void buildLamps(Context& ctx, const TownLayout& town) {
+    MeshBuilder mb;
+    mb.beginPart();
+    std::vector<Vec3> heads;
+    auto solids = SolidFootprints(town);
+    for (const Street& s : town.streets) {
+        Vec2 d = s.to - s.from;
+        float len = d.length();
+        if (len < 1) continue;
+        Vec2 dir = d / len;
+        Vec2 side{dir.y, -dir.x};
+        for (float t = 20; t < len - 10; t += 40) {
+            for (float sgn : {-1.0f, 1.0f}) {
+                Vec2 p = s.from + dir * t + side * (sgn * (s.width / 2 + 1.2f));
+                if (OnWalkableGround(town, p)) continue;  // a junction or a square
+                bool blocked = false;
+                for (const auto& f : solids) blocked = blocked || f.contains(p, 0.5f);
+                if (blocked) continue;
+                mb.box(Ground(p, 3), {0.18f, 6, 0.18f});
+                Vec2 arm = p - side * (sgn * 0.7f);
+                mb.box(Ground((p + arm) * 0.5f, 5.95f), {std::fabs(side.x) * 1.4f + 0.1f, 0.1f, std::fabs(side.y) * 1.4f + 0.1f});
+                heads.push_back(Ground(arm, 5.8f));
+            }
+        }
+    }
+    mb.beginPart();
+    for (Vec3 h : heads) mb.box(h, {0.5f, 0.25f, 0.5f});
+    SceneObject& lamps = staticObject(ctx, "Street Lamps", {});
+    show(ctx, lamps, mb.done("lamps"), {ctx.palette.lampPost, ctx.palette.lampGlow});
+}
+
+void buildEdge(Context& ctx, const TownLayout& town) {
+    SceneObject& edge = staticObject(ctx, "Town Edge", {});
+    float e = town.halfExtent, h = 3, t = 2;
+    MeshBuilder mb;
+    struct Side {
+        Vec3 center, size;
+    };
+    const Side sides[] = {{{0, h / 2, e}, {2 * e + t, h, t}},
+                          {{0, h / 2, -e}, {2 * e + t, h, t}},
+                          {{e, h / 2, 0}, {t, h, 2 * e + t}},
+                          {{-e, h / 2, 0}, {t, h, 2 * e + t}}};
+    int i = 0;
+    for (const Side& s : sides) {
+        mb.box(s.center, s.size);
+        SceneObject& part = staticObject(ctx, "Edge " + std::to_string(++i), s.center, &edge);
+        part.addComponent<engine::BoxCollider>(s.size);
+    }
+    show(ctx, edge, mb.done("edge"), {ctx.palette.concrete});
+}
+
+}  // namespace
+
+TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, const RadarTagger& radar) {
+    int layer = world.layers().define(kStaticLayer);
+    SceneObject& root = world.createObject("Town");
+    root.setLayer(layer);
+    Context ctx{world, root, layer, makePalette(world)};
+    buildGround(ctx, town);
+    buildStreets(ctx, town);
+    buildBuildings(ctx, town, radar);
+    buildBarriers(ctx, town);
+    buildRamps(ctx, town);
+    buildWaterAndRails(ctx, town);
+    buildLamps(ctx, town);
+    buildEdge(ctx, town);
+    return {&root, ctx.renderers};
+}
+
+void ApplyTownAtmosphere(engine::World& world) {
+    auto* render = world.service<engine::RenderService>();
+    if (!render) return;
+    auto& s = render->settings();
+    s.ambientColor = Color(0.52f, 0.55f, 0.6f);
+    s.ambientIntensity = 1;
+    s.fog = true;
+    s.fogMode = engine::FogMode::ExponentialSquared;
+    s.fogColor = Color(0.7f, 0.74f, 0.78f);
+    s.fogDensity = 0.0045f;
+    s.skybox = engine::RenderSettings::makeProceduralSky();
+    s.skybox->setColor("_SkyTint", Color(0.36f, 0.55f, 0.86f));
+    s.skybox->setColor("_HorizonColor", Color(0.78f, 0.8f, 0.82f));
+    s.skybox->setColor("_GroundColor", Color(0.4f, 0.38f, 0.34f));
+    s.setSkyFloat("_Exposure", 1.1f);
+    s.setSkyFloat("_SunSize", 0.05f);
+
+    SceneObject& sunObject = world.createObject("Sun");
+    sunObject.setRotation(Quat::euler(48, -35, 0));
+    auto& sun = sunObject.addComponent<engine::Light>();
+    sun.type = engine::LightType::Directional;
+    sun.color = Color(1.0f, 0.95f, 0.86f);
+    sun.intensity = 1.15f;
+    sun.shadows = true;
+    s.sun = engine::Ref<engine::Light>(&sun);
+}
+
+}  // namespace game::town

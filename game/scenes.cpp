@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/frontend/front_scenes.h"
+#include "game/town/campaign_scene.h"
 
 namespace game {
 
@@ -31,6 +32,7 @@ void buildSandbox(engine::World& world) {
 
 void registerScenes(engine::World& world) {
     frontend::registerFrontScenes(world);
+    town::registerCampaignScene(world);
     world.scenes().registerScene("Sandbox", buildSandbox);
 }
 

@@ -17,9 +17,9 @@ public:
     static constexpr int kExecutionOrder = -50;  // before the car reads its input
 
     // Buttons the demo presses when they are on screen, by object name, in this order of
-    // preference (a start button before anything else, next level before home).
+    // preference (a start button before anything else, next level before replaying the last).
     std::vector<std::string> buttonsToPress = {"ButtonStart", "Button_Start", "StartButton", "Button_Next",
-                                               "NextButton",  "Next",         "Button_Continue"};
+                                               "NextButton",  "Next",         "Button_Continue", "RestartButton"};
     float pressDelay = 1.0f;   // seconds a button must have been on screen before it is pressed
     float lookAhead = 10.0f;   // metres along the path to aim at
     float cruiseKmh = 70.0f;   // speed on straights

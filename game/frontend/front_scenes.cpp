@@ -426,7 +426,6 @@ void registerFrontScenes(engine::World& world) {
     scenes.registerScene(kMainMenuScene, buildMainMenuScene);
     scenes.registerScene(kLoadingScene, buildLoadingScene);
     scenes.registerScene(kTownLifeScene, buildTownLifePlaceholderScene);
-    scenes.registerScene(kCampaignScene, buildCampaignPlaceholderScene);
 }
 
 }  // namespace game::frontend

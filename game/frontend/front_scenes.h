@@ -23,8 +23,8 @@ void buildCampaignPlaceholderScene(engine::World& world);
 // The town simulation's place until it is built: ground, sky and a "coming soon" sign.
 void buildTownLifePlaceholderScene(engine::World& world);
 
-// Registers the front end's scenes in build order: "MainMenu" first, then "Loading",
-// "TownLife", and the placeholder "Campaign".
+// Registers the front end's scenes in build order: "MainMenu" first, then "Loading" and
+// "TownLife". The campaign registers its own scene.
 void registerFrontScenes(engine::World& world);
 
 // The advertising hook as every scene that may come first holds it (pattern: the first one

@@ -1,9 +1,13 @@
 #include "game/town/campaign_scene.h"
 
 #include "engine/core/world.h"
+#include "game/common/launch_options.h"
 #include "game/demo/demo_driver.h"
+#include "game/frontend/ad_manager.h"
+#include "game/frontend/front_scenes.h"
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/combat_builders.h"
+#include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/ironrunner/vehicle_screen.h"
 #include "game/ironrunner/world_builders.h"
@@ -64,12 +68,30 @@ void buildCampaignScene(engine::World& world, const CampaignSceneOptions& option
     TownOptions town;
     town.withSound = options.withSound;
     BuildTown(world, CampaignTown(), CampaignBuilders(options), town);
+    if (options.withScreen) {
+        // The campaign can be the first scene (kestrelrun --scene Campaign), so it brings the
+        // advertising hook too; the restart button shows its card when one is there.
+        frontend::addAdvertisingHook(world);
+        Ironrunner::GameCanvas::ShowInterstitial = [] {
+            if (Campaign::AdManager* ads = Campaign::AdManager::Instance.get()) ads->ShowInterstitial();
+        };
+    }
     if (options.withDemoDriver) world.createObject("Demo Driver").addComponent<DemoDriver>();
 }
 
 void registerCampaignScene(engine::World& world) {
-    world.scenes().registerScene(std::string(kCampaignSceneName),
-                                 [](engine::World& w) { buildCampaignScene(w, CampaignSceneOptions{}); });
+    world.scenes().registerScene(std::string(kCampaignSceneName), [](engine::World& w) {
+        const LaunchOptions& launch = launchOptions();
+        CampaignSceneOptions options;
+        options.withDemoDriver = launch.demo;
+        if (launch.demo || launch.controls == ControlsChoice::Keyboard) {
+            // The demo plays through the keyboard scheme's axes.
+            options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
+        } else if (launch.controls == ControlsChoice::Touch) {
+            options.controllerType = Ironrunner::ControllerType::Mobile;
+        }
+        buildCampaignScene(w, options);
+    });
 }
 
 }  // namespace game::town

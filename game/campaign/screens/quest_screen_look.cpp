@@ -226,12 +226,12 @@ engine::ObjectTemplate MakeCompletePopupTemplate() {
             }};
 }
 
-QuestUI& BuildQuestScreens(engine::World& world) {
+QuestUI& BuildQuestScreens(engine::World& world, engine::Vec2 listOffset) {
     engine::Canvas& canvas = engine::ui::createCanvas(world, "QuestCanvas", kQuestCanvasOrder);
     SceneObject& root = canvas.object();
 
     engine::UiElement& list = engine::ui::createElement(root, "QuestList", {kListWidth, 0});
-    engine::ui::place(list, {0, 1}, {24, -24});
+    engine::ui::place(list, {0, 1}, listOffset);
     auto& fit = list.object().addComponent<look::FitWidth>();
     fit.maxWidth = kListWidth;
     fit.margin = 24;

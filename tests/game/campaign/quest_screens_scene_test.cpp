@@ -40,6 +40,7 @@ protected:
         engine::Log::clearHistory();
         game::installServices(world, {});
         game::frontend::registerFrontScenes(world);
+        world.scenes().registerScene(game::frontend::kCampaignScene, game::frontend::buildCampaignPlaceholderScene);
     }
 
     template <class T>

@@ -34,6 +34,7 @@ protected:
         engine::Log::clearHistory();
         game::installServices(world, {});
         game::frontend::registerFrontScenes(world);
+        world.scenes().registerScene(game::frontend::kCampaignScene, game::frontend::buildCampaignPlaceholderScene);
         world.scenes().registerScene("Slow", [](engine::World& w) { w.createObject("Slow ground"); },
                                      [this](engine::World&) { return slowReady ? 1.0f : 0.3f; });
     }

@@ -97,7 +97,7 @@ TEST_F(CampaignScene, RegisteredUnderItsNameItLoadsAndRunsCleanly) {
     world.run(300, 1.0f / 60);
     EXPECT_EQ(LoggedErrors(), 0) << LoggedProblems();
     EXPECT_NE(world.findWithTag("Car"), nullptr);
-    EXPECT_NE(button("ButtonStart"), nullptr) << "the level's quest is on offer";
+    EXPECT_NE(button("StartButton"), nullptr) << "the level's quest is on offer";
 
     auto* render = world.service<engine::RenderService>();
     ASSERT_NE(render, nullptr);
@@ -114,7 +114,7 @@ TEST_F(CampaignScene, WithoutScreensItStillRunsCleanly) {
     load(options);
     world.run(300, 1.0f / 60);
     EXPECT_EQ(LoggedErrors(), 0) << LoggedProblems();
-    EXPECT_EQ(button("ButtonStart"), nullptr);
+    EXPECT_EQ(button("StartButton"), nullptr);
     EXPECT_TRUE(Campaign::LevelManager::Instance->Levels[0]->object().activeInHierarchy());
 }
 
@@ -124,7 +124,7 @@ TEST_F(CampaignScene, TheCarReachingTheLiveItemCompletesItsObjective) {
     options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
     load(options);
     world.run(120, 1.0f / 60);
-    engine::Button* start = button("ButtonStart");
+    engine::Button* start = button("StartButton");
     ASSERT_NE(start, nullptr);
     start->press();
     world.run(2, 1.0f / 60);

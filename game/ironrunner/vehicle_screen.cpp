@@ -468,7 +468,8 @@ HUD& buildSpeedReadout(SceneObject& parent, CarController* car, bool keyboard) {
     engine::Text& text = label(pill.object(), "SpeedText", "0 KPH", {200, 48}, 30, engine::TextAnchor::MiddleCenter,
                                {0.5f, 0.5f}, {0, 0}, look::text, true);
 
-    engine::UiImage& help = card(parent, "ControlsHelp", {460, 236}, {0, 1}, {24, -190});
+    // Bottom right: the top left belongs to the read-outs and the quest list.
+    engine::UiImage& help = card(parent, "ControlsHelp", {460, 236}, {1, 0}, {-24, 24});
     label(help.object(), "Title", "CONTROLS", {400, 30}, 20, engine::TextAnchor::MiddleLeft, {0, 1}, {20, -12},
           look::accent, true);
     const char* lines[] = {"W A S D / arrows   drive", "Space   hand brake", "Left mouse   machine gun",

@@ -46,7 +46,7 @@ const Vec3 kHullSize{1.9f, 0.62f, 4.3f};
 const Vec3 kHullCenter{0, 0.25f, 0};
 const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
 const Vec3 kCabinCenter{0, 0.81f, -0.35f};
-const Vec3 kDriverEye{-0.38f, 0.9f, -0.35f};
+const Vec3 kDriverEye{-0.38f, 0.97f, -0.35f};  // eyes over the wheel rim, under the headliner
 // The chassis origin's height above the road when the car rests on its springs (0.47), plus a
 // few centimetres so a new car drops onto its wheels instead of starting inside the road.
 constexpr float kRideHeight = 0.5f;
@@ -165,8 +165,9 @@ void buildDashboard(engine::World& world, SceneObject& root) {
         part(meshes::cylinder(0.065f, 0.02f, 16), {-0.29f, 0.09f, -0.12f}, Quat::euler(-70, 0, 0)),
         part(meshes::box({0.3f, 0.06f, 0.02f}), {0.25f, 0.09f, -0.16f}, Quat::euler(-20, 0, 0)),  // radio
     };
-    MaterialRef glow = paint("dash dials", Color::rgb8(200, 230, 255));
-    glow->setColor("_EmissionColor", Color(0.25f, 0.45f, 0.6f));
+    // Dim enough that the dials read as lit instruments, not as white patches, in daylight.
+    MaterialRef glow = paint("dash dials", Color::rgb8(36, 58, 78));
+    glow->setColor("_EmissionColor", Color(0.08f, 0.22f, 0.3f));
     glow->enableKeyword("_EMISSION");
     show(dash, {{meshes::merge(panel), Mat4::identity()}, {meshes::merge(dials), Mat4::identity()}},
          {paint("dash panel", Color::rgb8(30, 31, 34)), glow});
@@ -396,7 +397,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     }
 
     // Driver's seat: the interior camera rig looks out over the dashboard.
-    SceneObject& mount = child(world, root, "CameraFPS", kDriverEye, Quat::euler(6, 0, 0));
+    SceneObject& mount = child(world, root, "CameraFPS", kDriverEye, Quat::euler(3, 0, 0));
     car.interiorCameraMount = &mount;
     if (options.withInteriorCamera) {
         auto& cam = mount.addComponent<engine::Camera>();

@@ -441,11 +441,12 @@ void buildTouchControls(VehicleScreen& s, SceneObject& parent) {
     engine::UiImage& base = picture(zone.object(), "JoystickBase", {230, 230}, ui::skin().ring,
                                     Color(1, 1, 1, 0.55f), {0, 0}, {0, 0});
     rectOf(base).setPivot({0.5f, 0.5f});
-    rectOf(base).setAnchoredPosition({340, 270});
+    // At rest right of the radar, which keeps 200 screen pixels however small the canvas scale.
+    rectOf(base).setAnchoredPosition({470, 290});
     engine::UiImage& stick = picture(zone.object(), "Stick", {112, 112}, ui::skin().disc, Color(1, 1, 1, 0.8f),
                                      {0, 0}, {0, 0});
     rectOf(stick).setPivot({0.5f, 0.5f});
-    rectOf(stick).setAnchoredPosition({340, 270});
+    rectOf(stick).setAnchoredPosition({470, 290});
     auto& joystick = zone.object().addComponent<SimpleJoystick>();
     joystick.JoystickBase = &base;
     joystick.Stick = &stick;

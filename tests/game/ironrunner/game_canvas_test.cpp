@@ -275,7 +275,8 @@ protected:
 TEST_F(GameCanvasScenesTest, RestartShowsTheInterstitialAndResumesTime) {
     int ads = 0;
     GameCanvas::ShowInterstitial = [&] { ++ads; };
-    GameCanvas* before = GameCanvas::Instance.get();
+    // A reference, not an address: the rebuilt screen may well reuse the old one's memory.
+    const engine::Ref<GameCanvas> before = GameCanvas::Instance;
     screen.gameCanvas->Click_Pause();
     frame();
     tap(*screen.restartButton);
@@ -284,7 +285,7 @@ TEST_F(GameCanvasScenesTest, RestartShowsTheInterstitialAndResumesTime) {
     EXPECT_EQ(world->time().timeScale, 1.0f);
     EXPECT_EQ(world->scenes().activeScene().name, "Campaign");
     EXPECT_NE(GameCanvas::Instance.get(), nullptr);
-    EXPECT_NE(GameCanvas::Instance.get(), before) << "the scene was built again";
+    EXPECT_EQ(before.get(), nullptr) << "the scene was built again";
 }
 
 TEST_F(GameCanvasScenesTest, RestartGoesOnWithoutAnAdvertisingHook) {

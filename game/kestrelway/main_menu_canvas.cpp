@@ -4,6 +4,8 @@
 #include "engine/core/world.h"
 #include "game/frontend/ad_manager.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace Kestrelway {
@@ -46,7 +48,7 @@ engine::Routine MainMenuCanvas::StartToLoadTheGame() {
         }
         if (engine::UiImage* bar = image_Progress.get()) bar->setFillAmount(progress);
         if (engine::Text* text = text_Progress.get()) {
-            text->text = "%" + std::to_string(static_cast<int>(std::nearbyint(progress * 100.0f)));
+            text->text = fmt::format("%{}", static_cast<int>(std::nearbyint(progress * 100.0f)));
         }
         progress += 0.01f;
         co_await engine::WaitSeconds{0.01f};

@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/widgets.h"
+#include "game/ironrunner/camera_wall_guard.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/follow_target_camera.h"
@@ -588,7 +589,7 @@ void buildGameOverPanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canva
 // ---------------------------------------------------------------- camera rigs
 
 SceneObject& buildFollowRig(VehicleScreen& s, engine::World& world, SceneObject& parent, SceneObject& car,
-                            Vec3 offset) {
+                            Vec3 offset, engine::LayerMask blockers) {
     SceneObject& rig = world.createObject("CameraRig_Outside", &parent);
     Vec3 heading = car.forward();
     heading.y = 0;
@@ -607,6 +608,11 @@ SceneObject& buildFollowRig(VehicleScreen& s, engine::World& world, SceneObject&
     camera.nearClipPlane = 0.2f;
     camera.farClipPlane = 1200;
     eye.addComponent<engine::AudioListener>();
+    if (blockers != 0) {
+        auto& guard = eye.addComponent<CameraWallGuard>();
+        guard.restOffset = offset;
+        guard.blockers = blockers;
+    }
     s.follow = &follow;
     s.followCamera = &camera;
     return rig;
@@ -720,7 +726,7 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     for (engine::Camera* c : s.cameraFPS->getComponentsInChildren<engine::Camera>(true)) {
         if (c->object().compareTag("Untagged")) c->object().setTag("MainCamera");
     }
-    s.cameraTPS = &buildFollowRig(s, world, root, car, options.followCameraOffset);
+    s.cameraTPS = &buildFollowRig(s, world, root, car, options.followCameraOffset, options.cameraBlockers);
     s.cameraTPS->setActive(false);
 
     // ---- the radar camera, under a holder of its own (switching the holder switches the radar)

@@ -3,6 +3,7 @@
 // panels and touch controls, the radar (camera, backdrop and type icons), the speedometer,
 // the attitude indicator and both camera rigs, wired to the car and to each other.
 
+#include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
@@ -44,6 +45,9 @@ struct VehicleScreenOptions {
     float radarDistance = 120;
     // Distance behind and height above the car of the outside camera inside its rig.
     engine::Vec3 followCameraOffset{0, 3.4f, -8.5f};
+    // Layers that keep the outside camera in front of them (the town's buildings); none: the
+    // camera stays at its offset whatever is in the way.
+    engine::LayerMask cameraBlockers = 0;
 };
 
 // The pieces a scene or a test reaches for; all live in the world until the scene unloads.

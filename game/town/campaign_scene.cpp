@@ -12,6 +12,7 @@
 #include "game/ironrunner/vehicle_screen.h"
 #include "game/ironrunner/world_builders.h"
 #include "game/town/quest_screens_for.h"
+#include "game/town/town_geometry.h"
 #include "game/town/town_scene.h"
 
 #include <memory>
@@ -56,6 +57,7 @@ TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
         b.vehicleScreen = [controllerType, built](engine::World& w, engine::SceneObject& car) {
             Ironrunner::VehicleScreenOptions screen;
             screen.controllerType = controllerType;
+            screen.cameraBlockers = w.layers().mask(kStaticLayer);
             engine::SceneObject* mount = built->root == &car ? built->interiorCameraMount : nullptr;
             Ironrunner::BuildVehicleScreen(w, car, mount, screen);
         };

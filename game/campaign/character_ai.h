@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "game/ironrunner/enemy_ai.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,26 +17,8 @@ class NavAgent;
 
 namespace Campaign {
 
-class CharacterAI : public engine::Component {
+class CharacterAI : public engine::Component, public Ironrunner::shooter::Fields {
 public:
-    int32_t Health = 100;
-    float Range = 200;
-    float Firing_Interval = 5;
-    float LastFiring_Time = 0;
-    engine::ObjectTemplate EnemyMissile;
-    engine::Ref<engine::SceneObject> Firing_Point;
-    engine::Ref<engine::SceneObject> MissileLauncher;
-    bool isExploded = false;
-    engine::Ref<engine::SceneObject> SpritePointer;
-    engine::Ref<engine::Collider> MainCollider;
-    std::vector<engine::Ref<engine::Collider>> colliders;
-    std::vector<engine::Ref<engine::SceneObject>> PatrollingPoints;
-    bool isPatrolling = false;
-    engine::Ref<engine::SceneObject> target;
-    float LastTimeDecision = -31;
-    float DecisionPeriod = 30;
-    engine::Ref<engine::NavAgent> agent;
-    float Accuracy = 5;
 
     void start() override;
     void update() override;

@@ -14,8 +14,11 @@
 
 namespace Ironrunner {
 
-class EnemyAI : public engine::Component {
-public:
+namespace shooter {
+
+// The scene values and state every missile-firing enemy carries; the behaviour below works on
+// them whichever component holds them.
+struct Fields {
     int32_t Health = 100;
     float Range = 200;
     float Firing_Interval = 5;
@@ -34,6 +37,12 @@ public:
     float DecisionPeriod = 30;
     engine::Ref<engine::NavAgent> agent;
     float Accuracy = 5;
+};
+
+}  // namespace shooter
+
+class EnemyAI : public engine::Component, public shooter::Fields {
+public:
 
     void start() override;
     void update() override;

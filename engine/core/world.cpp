@@ -556,9 +556,11 @@ void World::resumeRoutines(bool endOfFrame) {
         }
         if (due) resumeRoutine(*r);
     }
-    // Drop what has finished or was stopped (none of them is running now).
-    auto keep = std::stable_partition(routines_.begin(), routines_.end(),
-                                      [](const auto& r) { return !r->finished && r->ownerLife->alive; });
+    // Drop what has finished or was stopped (none of them is running now). Most frames nothing
+    // has, and the partition would still take a scratch buffer.
+    auto running = [](const auto& r) { return !r->finished && r->ownerLife->alive; };
+    if (std::all_of(routines_.begin(), routines_.end(), running)) return;
+    auto keep = std::stable_partition(routines_.begin(), routines_.end(), running);
     for (auto it = keep; it != routines_.end(); ++it) (*it)->handle.destroy();
     routines_.erase(keep, routines_.end());
 }

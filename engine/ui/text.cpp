@@ -116,8 +116,12 @@ void Text::layout(const Key& key) {
 }
 
 void Text::populate(const UiDrawContext& ctx) {
-    Key key{text, fontSize, lineSpacing, ctx.rect, pixelSizeFor(fontSize, ctx.pixelScale), bold, wrap, alignment};
-    if (!laidOut_ || !(key == key_)) layout(key);
+    // The text is copied into the cache only when a new layout is needed, not every frame.
+    Key key{{}, fontSize, lineSpacing, ctx.rect, pixelSizeFor(fontSize, ctx.pixelScale), bold, wrap, alignment};
+    if (!laidOut_ || text != key_.text || !key.sameSettings(key_)) {
+        key.text = text;
+        layout(key);
+    }
     Color c = color * tint();
     for (const Placed& p : placed_) ctx.quad(p.page, p.min, p.max, p.uv0, p.uv1, c);
 }

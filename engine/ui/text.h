@@ -50,8 +50,9 @@ private:
         int pixelSize = 0;
         bool bold = false, wrap = false;
         TextAnchor alignment = TextAnchor::UpperLeft;
-        bool operator==(const Key& o) const {
-            return text == o.text && fontSize == o.fontSize && lineSpacing == o.lineSpacing && rect.x == o.rect.x &&
+        // Everything but the text, which is compared on its own so it need not be copied.
+        bool sameSettings(const Key& o) const {
+            return fontSize == o.fontSize && lineSpacing == o.lineSpacing && rect.x == o.rect.x &&
                    rect.y == o.rect.y && rect.width == o.rect.width && rect.height == o.rect.height &&
                    pixelSize == o.pixelSize && bold == o.bold && wrap == o.wrap && alignment == o.alignment;
         }

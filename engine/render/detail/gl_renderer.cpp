@@ -569,7 +569,9 @@ struct GlRenderer::State {
         }
     }
 
-    MaterialRef materialFor(RenderService& service, MeshRenderer& r, int submesh) {
+    // A reference into the renderer's list (or the service's default): no shared-pointer copy
+    // per submesh per pass.
+    const MaterialRef& materialFor(RenderService& service, MeshRenderer& r, int submesh) {
         const auto& mats = r.sharedMaterials();
         if (mats.empty()) return service.defaultMaterial();
         const MaterialRef& m = mats[static_cast<size_t>(std::min<int>(submesh, static_cast<int>(mats.size()) - 1))];

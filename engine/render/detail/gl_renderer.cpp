@@ -246,6 +246,9 @@ struct GlRenderer::State {
     std::vector<DynamicItem> dynamicItems;
     std::vector<EffectVertex> effectVertices;
     std::vector<uint32_t> effectIndices;
+    // Reused every pass so that drawing allocates nothing once the buffers have grown.
+    std::vector<float> instanceUpload;
+    std::vector<TransparentItem> transparentItems;
     Mat4 shadowMatrix;
     int shadowMode = 0;
 
@@ -508,7 +511,7 @@ struct GlRenderer::State {
             int cx = static_cast<int>(std::floor(c.x / kStaticCellSize));
             int cz = static_cast<int>(std::floor(c.z / kStaticCellSize));
             for (int s = 0; s < m->submeshCount(); ++s) {
-                MaterialRef mat = materialFor(service, *r, s);
+                const MaterialRef& mat = materialFor(service, *r, s);
                 if (mat->transparent()) continue;  // drawn sorted with the dynamic ones
                 Key k{mat.get(), o.layer(), cx, cz, r->receiveShadows};
                 auto [it, fresh] = index.try_emplace(k, chunks.size());
@@ -661,7 +664,8 @@ struct GlRenderer::State {
 
     void drawInstanceGroups(std::map<std::pair<MeshEntry*, int>, std::vector<float>>& groups, RenderService&,
                             int& bucket) {
-        std::vector<float> all;
+        std::vector<float>& all = instanceUpload;
+        all.clear();
         for (auto& [k, v] : groups) all.insert(all.end(), v.begin(), v.end());
         if (all.empty()) return;
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -920,14 +924,15 @@ struct GlRenderer::State {
 
         // Opaque dynamic renderers, instanced per mesh, submesh and texture; colours travel per instance.
         std::map<GroupKey, Group> groups;
-        std::vector<TransparentItem> transparent;
+        std::vector<TransparentItem>& transparent = transparentItems;
+        transparent.clear();
         for (auto& d : dynamicItems) {
             if (!(mask & d.layerBit) || !fr.sphereVisible(d.center, d.radius)) continue;
             MeshRenderer& rnd = *d.renderer;
             MeshEntry* me = mesh(rnd.mesh);
             if (!me) continue;
             for (int s = 0; s < rnd.mesh->submeshCount(); ++s) {
-                MaterialRef m = materialFor(service, rnd, s);
+                const MaterialRef& m = materialFor(service, rnd, s);
                 if (m->transparent()) {
                     TransparentItem t{Vec3::dot(d.center - eye, fwd), 0, TransparentItem::MeshPart};
                     t.item = &d;
@@ -953,7 +958,8 @@ struct GlRenderer::State {
                 instanceData(g.instances.data() + at, d.model, *m, rnd.receiveShadows);
             }
         }
-        std::vector<float> all;
+        std::vector<float>& all = instanceUpload;
+        all.clear();
         for (auto& [k, g] : groups) all.insert(all.end(), g.instances.begin(), g.instances.end());
         if (!all.empty()) {
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);

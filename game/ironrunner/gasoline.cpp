@@ -21,22 +21,22 @@ std::string wholeNumber(float value) { return fmt::format("{:.0f}", value); }
 
 void Gasoline::awake() { engine::setInstance(Instance, *this); }
 
-void Gasoline::start() {
-    if (GameCanvas* canvas = GameCanvas::Instance.get()) {
-        if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
+void Gasoline::start() { ShowFuel(false); }
+
+void Gasoline::ShowFuel(bool withBar) {
+    GameCanvas* canvas = GameCanvas::Instance.get();
+    if (!canvas) return;
+    if (engine::Slider* slider = canvas->Slider_CurrentFuel.get(); slider && withBar) {
+        slider->setValue(FuelCapacity > 0 ? CurrentFuel * 100 / FuelCapacity : 0.0f);
     }
+    if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
 }
 
 void Gasoline::fixedUpdate() { UpdateGasolineIndicators(); }
 
 void Gasoline::UpdateGasolineIndicators() {
     if (!(CurrentFuel > 0)) CurrentFuel = 0;
-    if (GameCanvas* canvas = GameCanvas::Instance.get()) {
-        if (engine::Slider* slider = canvas->Slider_CurrentFuel.get()) {
-            slider->setValue(FuelCapacity > 0 ? CurrentFuel * 100 / FuelCapacity : 0.0f);
-        }
-        if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
-    }
+    ShowFuel(true);
     // Asked every step, so the warning starts again each time it ends while the tank is dry.
     if (CurrentFuel == 0) Warning_Gasoline_Empty();
 }
@@ -52,12 +52,7 @@ void Gasoline::Add_Gassoline(float Amount, engine::AudioClipRef clip) {
         if (source->isPlaying()) source->stop();
         if (clip) source->playOneShot(clip);
     }
-    if (GameCanvas* canvas = GameCanvas::Instance.get()) {
-        if (engine::Text* text = canvas->Text_CurrentFuel.get()) text->text = wholeNumber(CurrentFuel);
-        if (engine::Slider* slider = canvas->Slider_CurrentFuel.get()) {
-            slider->setValue(FuelCapacity > 0 ? CurrentFuel * 100 / FuelCapacity : 0.0f);
-        }
-    }
+    ShowFuel(true);
 }
 
 }  // namespace Ironrunner

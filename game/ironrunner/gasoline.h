@@ -30,6 +30,10 @@ public:
     void Add_Gassoline(float Amount, engine::AudioClipRef clip);
     void UpdateGasolineIndicators();
     void Warning_Gasoline_Empty();
+
+private:
+    // The tank on the vehicle screen: the number, and the bar too when `withBar`.
+    void ShowFuel(bool withBar);
 };
 
 }  // namespace Ironrunner

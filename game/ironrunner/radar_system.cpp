@@ -108,7 +108,8 @@ void RadarSystem::fixedUpdate() {
         view->setLocalRotation(engine::Quat::angleAxis(cameraYaw - carYaw, {0, 0, -1}));
     }
 
-    engine::Camera* camera = self.getComponent<engine::Camera>();
+    if (!camera_) camera_ = engine::Ref<engine::Camera>(self.getComponent<engine::Camera>());
+    engine::Camera* camera = camera_.get();
     const engine::Display& display = world().display();
     if (camera && display.width > 0 && display.height > 0) {
         camera->rect = {0, 0, kRadarPixels / static_cast<float>(display.width),

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class UiElement;
 class UiImage;
 }  // namespace engine
@@ -62,6 +63,8 @@ public:
 
 private:
     bool isTracked(const engine::SceneObject* item) const;
+
+    engine::Ref<engine::Camera> camera_;  // the radar's own, found once
 };
 
 class RadarItem : public engine::Component {

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/frontend/front_scenes.h"
-#include "game/town/campaign_scene.h"
+#include "game/campaign_levels/campaign_scene.h"
 
 namespace game {
 
@@ -32,7 +32,7 @@ void buildSandbox(engine::World& world) {
 
 void registerScenes(engine::World& world) {
     frontend::registerFrontScenes(world);
-    town::registerCampaignScene(world);
+    campaign_levels::registerCampaignScene(world);
     world.scenes().registerScene("Sandbox", buildSandbox);
 }
 

@@ -1,6 +1,6 @@
 #include "game/campaign/quest_screens.h"
 
-#include "game/campaign/registration.h"
+#include "game/common/single_instance.h"
 
 namespace Campaign {
 

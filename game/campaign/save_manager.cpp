@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "game/campaign/json_text.h"
 #include "game/campaign/quest_manager.h"
-#include "game/campaign/registration.h"
+#include "game/common/single_instance.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "game/town/campaign_scene.h"
+#include "game/campaign_levels/campaign_scene.h"
 
 #include "engine/core/world.h"
 #include "game/common/launch_options.h"
@@ -11,14 +11,14 @@
 #include "game/ironrunner/radar_system.h"
 #include "game/ironrunner/vehicle_screen.h"
 #include "game/ironrunner/world_builders.h"
-#include "game/town/quest_screens_for.h"
-#include "game/town/town_geometry.h"
-#include "game/town/town_scene.h"
+#include "game/campaign_levels/quest_screens_for.h"
+#include "game/campaign_levels/town_geometry.h"
+#include "game/campaign_levels/town_scene.h"
 
 #include <memory>
 #include <string>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
     TownBuilders b;
@@ -96,4 +96,4 @@ void registerCampaignScene(engine::World& world) {
     });
 }
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

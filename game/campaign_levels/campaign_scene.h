@@ -11,7 +11,7 @@ namespace engine {
 class World;
 }
 
-namespace game::town {
+namespace game::campaign_levels {
 
 inline constexpr std::string_view kCampaignSceneName = "Campaign";
 
@@ -36,4 +36,4 @@ void buildCampaignScene(engine::World& world, const CampaignSceneOptions& option
 // Registers "Campaign" with default options, at the next build index.
 void registerCampaignScene(engine::World& world);
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

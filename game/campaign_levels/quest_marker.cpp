@@ -1,4 +1,4 @@
-#include "game/town/quest_marker.h"
+#include "game/campaign_levels/quest_marker.h"
 
 #include "engine/physics/collider.h"
 #include "engine/render/light.h"
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 using engine::Color;
 using engine::SceneObject;
@@ -112,4 +112,4 @@ Campaign::QuestItem& BuildQuestMarker(engine::World& world, SceneObject& levelRo
     return quest;
 }
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

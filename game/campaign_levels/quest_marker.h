@@ -5,7 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "game/town/town_geometry.h"
+#include "game/campaign_levels/town_geometry.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ namespace Campaign {
 class QuestItem;
 }
 
-namespace game::town {
+namespace game::campaign_levels {
 
 // Turns and bobs the floating marker on game time (so it stands still while paused).
 class QuestBeacon : public engine::Component {
@@ -33,4 +33,4 @@ inline constexpr float kQuestItemSize = 8;
 Campaign::QuestItem& BuildQuestMarker(engine::World& world, engine::SceneObject& levelRoot, const std::string& objectiveId,
                                       Vec3 position, const RadarTagger& radar = {});
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

@@ -4,8 +4,8 @@
 #include "engine/core/world.h"
 #include "game/campaign/quest_screens.h"
 
-namespace game::town {
+namespace game::campaign_levels {
 
 Campaign::QuestScreens& buildQuestScreensFor(engine::World& world);
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

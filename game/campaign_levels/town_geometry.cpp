@@ -1,4 +1,4 @@
-#include "game/town/town_geometry.h"
+#include "game/campaign_levels/town_geometry.h"
 
 #include "engine/core/log.h"
 #include "engine/nav/nav_geometry.h"
@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 using engine::Color;
 using engine::Mat4;
@@ -558,4 +558,4 @@ void ApplyTownAtmosphere(engine::World& world) {
     s.sun = engine::Ref<engine::Light>(&sun);
 }
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

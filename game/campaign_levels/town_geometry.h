@@ -6,11 +6,11 @@
 
 #include "engine/core/world.h"
 #include "game/ironrunner/types.h"
-#include "game/town/town_layout.h"
+#include "game/campaign_levels/town_layout.h"
 
 #include <functional>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 inline constexpr std::string_view kStaticLayer = "Static";
 
@@ -28,4 +28,4 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
 // Does nothing without a renderer.
 void ApplyTownAtmosphere(engine::World& world);
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

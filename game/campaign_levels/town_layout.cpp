@@ -1,9 +1,9 @@
-#include "game/town/town_layout.h"
+#include "game/campaign_levels/town_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 using Ironrunner::BreakableKind;
 using Ironrunner::CollactableType;
@@ -313,4 +313,4 @@ bool OnWalkableGround(const TownLayout& town, Vec2 p) {
     return false;
 }
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 using engine::Vec2;
 using engine::Vec3;
@@ -142,4 +142,4 @@ bool OnWalkableGround(const TownLayout& town, Vec2 p);
 
 inline Vec3 Ground(Vec2 p, float y = 0) { return {p.x, y, p.y}; }
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

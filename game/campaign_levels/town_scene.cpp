@@ -1,4 +1,4 @@
-#include "game/town/town_scene.h"
+#include "game/campaign_levels/town_scene.h"
 
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
@@ -6,11 +6,11 @@
 #include "game/campaign/quest_data.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/save_manager.h"
-#include "game/town/quest_marker.h"
+#include "game/campaign_levels/quest_marker.h"
 
 #include <algorithm>
 
-namespace game::town {
+namespace game::campaign_levels {
 
 using engine::SceneObject;
 using Kind = EnemyPlacement::Kind;
@@ -140,4 +140,4 @@ TownScene BuildTown(engine::World& world, const TownLayout& town, const TownBuil
     return scene;
 }
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

@@ -7,8 +7,8 @@
 
 #include "engine/core/world.h"
 #include "game/ironrunner/world_builders.h"
-#include "game/town/town_geometry.h"
-#include "game/town/town_layout.h"
+#include "game/campaign_levels/town_geometry.h"
+#include "game/campaign_levels/town_layout.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ class SaveManager;
 struct QuestData;
 }  // namespace Campaign
 
-namespace game::town {
+namespace game::campaign_levels {
 
 struct TownBuilders {
     std::function<engine::SceneObject&(engine::World&, Vec3, float, const Ironrunner::MeleeEnemyOptions&)> melee;
@@ -60,4 +60,4 @@ int StoredLevelIndex(engine::World& world, const TownLayout& town);
 TownScene BuildTown(engine::World& world, const TownLayout& town, const TownBuilders& builders,
                     const TownOptions& options = {});
 
-}  // namespace game::town
+}  // namespace game::campaign_levels

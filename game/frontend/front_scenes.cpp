@@ -23,8 +23,8 @@
 #include "game/frontend/loader.h"
 #include "game/frontend/street_backdrop.h"
 #include "game/frontend/ui_look.h"
-#include "game/kestrelway/main_menu_canvas.h"
-#include "game/kestrelway/settings_script.h"
+#include "game/frontend/main_menu_canvas.h"
+#include "game/frontend/settings_script.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/kestrelway/main_menu_canvas.h"
+#include "game/frontend/main_menu_canvas.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,4 +1,4 @@
-#include "game/kestrelway/settings_script.h"
+#include "game/frontend/settings_script.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"

@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/ui_element.h"
 #include "game/campaign/quest_manager.h"
-#include "game/campaign/registration.h"
+#include "game/common/single_instance.h"
 #include "game/campaign/screens/complete_popup.h"
 #include "game/campaign/screens/objective_item.h"
 #include "game/campaign/screens/quest_panel.h"

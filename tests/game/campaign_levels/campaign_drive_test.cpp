@@ -7,7 +7,7 @@
 #include "game/campaign/quest_manager.h"
 #include "game/common/services.h"
 #include "game/demo/demo_driver.h"
-#include "game/town/campaign_scene.h"
+#include "game/campaign_levels/campaign_scene.h"
 #include "town_fixture.h"
 
 namespace towntest {

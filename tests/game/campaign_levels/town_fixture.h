@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/nav/navigation_service.h"
-#include "game/town/town_layout.h"
-#include "game/town/town_scene.h"
+#include "game/campaign_levels/town_layout.h"
+#include "game/campaign_levels/town_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace towntest {
 
-using namespace game::town;
+using namespace game::campaign_levels;
 
 inline engine::WorldOptions WithQuestFiles() {
     engine::WorldOptions o;

@@ -2,7 +2,7 @@
 // from every objective to the next, over the navigation mesh the town marks walkable (the demo
 // driver and the enemies follow the same mesh).
 
-#include "game/town/town_geometry.h"
+#include "game/campaign_levels/town_geometry.h"
 #include "town_fixture.h"
 
 namespace towntest {

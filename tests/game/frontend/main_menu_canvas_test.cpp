@@ -9,7 +9,7 @@
 #include "game/frontend/ad_manager.h"
 #include "game/frontend/front_scenes.h"
 #include "game/frontend/interstitial_ad.h"
-#include "game/kestrelway/main_menu_canvas.h"
+#include "game/frontend/main_menu_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/ui/ui_service.h"
 #include "engine/ui/widgets.h"
 #include "game/frontend/button_click_sound.h"
-#include "game/kestrelway/settings_script.h"
+#include "game/frontend/settings_script.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
-#include "game/campaign/character_ai.h"
+#include "game/ironrunner/character_ai.h"
 #include "game/common/services.h"
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/car_controller.h"

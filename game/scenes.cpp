@@ -2,8 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/frontend/front_scenes.h"
 #include "game/campaign_levels/campaign_scene.h"
+#include "game/frontend/front_scenes.h"
+#include "game/kestrelway/kestrelway_scenes.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ void buildSandbox(engine::World& world) {
 
 void registerScenes(engine::World& world) {
     frontend::registerFrontScenes(world);
+    Kestrelway::registerScenes(world);
     campaign_levels::registerCampaignScene(world);
     world.scenes().registerScene("Sandbox", buildSandbox);
 }

@@ -6,14 +6,11 @@
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/quest_screens.h"
 #include "game/common/single_instance.h"
+#include "game/common/stored_keys.h"
 
 #include <algorithm>
 
 namespace Campaign {
-
-namespace {
-constexpr std::string_view kLevelKey = "Level";
-}
 
 void Level::Run() {
     if (!levelData.QuestData) {
@@ -29,8 +26,8 @@ void Level::Run() {
 }
 
 void LevelManager::awake() {
-    RegisterOrDestroySelf(instance_, *this);
-    int stored = world().settings().getInt(kLevelKey, 0);
+    game::RegisterOrDestroySelf(instance_, *this);
+    int stored = world().settings().getInt(game::keys::kLevel, 0);
     currentLevel = stored;
     if (Levels.empty()) {
         engine::Log::warning("The level manager has no levels; stored level {} cannot be played", stored);
@@ -73,7 +70,7 @@ bool LevelManager::HasNextLevel() const { return int64_t(currentLevel) < int64_t
 void LevelManager::NextLevel() {
     if (!HasNextLevel()) return;
     ++currentLevel;
-    world().settings().setInt(kLevelKey, currentLevel);
+    world().settings().setInt(game::keys::kLevel, currentLevel);
 }
 
 void LevelManager::ActiveLevelQuestItem(int index) {

@@ -9,7 +9,7 @@
 
 namespace Campaign {
 
-void QuestManager::awake() { RegisterOrDestroySelf(instance_, *this); }
+void QuestManager::awake() { game::RegisterOrDestroySelf(instance_, *this); }
 
 void QuestManager::StartQuest(std::shared_ptr<const QuestData> data) {
     if (!data) {

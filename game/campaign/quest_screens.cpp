@@ -4,8 +4,8 @@
 
 namespace Campaign {
 
-QuestScreens* QuestScreens::Current() { return IsLive(current_) ? current_.get() : nullptr; }
+QuestScreens* QuestScreens::Current() { return game::IsLive(current_) ? current_.get() : nullptr; }
 
-bool QuestScreens::RegisterScreens() { return RegisterOrDestroySelf(current_, *this); }
+bool QuestScreens::RegisterScreens() { return game::RegisterOrDestroySelf(current_, *this); }
 
 }  // namespace Campaign

@@ -6,6 +6,7 @@
 #include "game/campaign/json_text.h"
 #include "game/campaign/quest_manager.h"
 #include "game/common/single_instance.h"
+#include "game/common/stored_keys.h"
 
 #include <cstdint>
 #include <limits>
@@ -13,9 +14,6 @@
 namespace Campaign {
 
 namespace {
-
-constexpr std::string_view kQuestsKey = "quests";
-constexpr std::string_view kMoneyKey = "Money";
 
 std::optional<QuestSaveData> readQuestEntry(const Json& entry, std::string& problem) {
     if (!entry.is_object()) {
@@ -97,7 +95,9 @@ std::optional<QuestSaveDataWrapper> ReadQuestSaveRecord(std::string_view text, s
     return wrapper;
 }
 
-void SaveManager::awake() { RegisterOrDestroySelf(instance_, *this); }
+void SaveManager::awake() {
+    if (game::RegisterOrDestroySelf(instance_, *this)) RegisterWallet();
+}
 
 void SaveManager::SaveQuests() {
     QuestManager* manager = QuestManager::Instance.get();
@@ -111,14 +111,14 @@ void SaveManager::SaveQuests() {
         wrapper.quests.push_back({quest->data->questTitle, quest->objectiveStates});
     }
     engine::SettingsStore& settings = world().settings();
-    settings.setString(kQuestsKey, WriteQuestSaveRecord(wrapper));
+    settings.setString(game::keys::kQuests, WriteQuestSaveRecord(wrapper));
     settings.flush();
     engine::Log::info("Квесты сохранены.");
 }
 
 void SaveManager::LoadQuests() {
     engine::SettingsStore& settings = world().settings();
-    if (!settings.hasKey(kQuestsKey)) {
+    if (!settings.hasKey(game::keys::kQuests)) {
         engine::Log::info("Нет сохранённых квестов.");
         return;
     }
@@ -128,7 +128,7 @@ void SaveManager::LoadQuests() {
         return;
     }
     std::string problem;
-    std::optional<QuestSaveDataWrapper> wrapper = ReadQuestSaveRecord(settings.getString(kQuestsKey), problem);
+    std::optional<QuestSaveDataWrapper> wrapper = ReadQuestSaveRecord(settings.getString(game::keys::kQuests), problem);
     if (!wrapper) {
         engine::Log::error("The stored quests cannot be read: {}. Nothing is restored and the stored value is kept.",
                            problem);
@@ -156,14 +156,14 @@ void SaveManager::LoadQuests() {
 
 void SaveManager::SaveMoney(int money) {
     engine::SettingsStore& settings = world().settings();
-    int64_t sum = int64_t(settings.getInt(kMoneyKey, 0)) + money;
+    int64_t sum = int64_t(settings.getInt(game::keys::kMoney, 0)) + money;
     if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min()) {
         engine::Log::warning("Money would leave the 32-bit range ({}); it is held at the limit", sum);
         sum = sum > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
     }
-    settings.setInt(kMoneyKey, static_cast<int>(sum));
+    settings.setInt(game::keys::kMoney, static_cast<int>(sum));
 }
 
-int SaveManager::GetMoney() { return world().settings().getInt(kMoneyKey, 0); }
+int SaveManager::GetMoney() { return world().settings().getInt(game::keys::kMoney, 0); }
 
 }  // namespace Campaign

@@ -5,6 +5,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "game/campaign/quest_data.h"
+#include "game/ironrunner/wallet.h"
 
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ std::string WriteQuestSaveRecord(const QuestSaveDataWrapper& wrapper);
 // whole or not at all.
 std::optional<QuestSaveDataWrapper> ReadQuestSaveRecord(std::string_view text, std::string& problem);
 
-class SaveManager : public engine::Component {
+class SaveManager : public Ironrunner::Wallet {
     static inline engine::Ref<SaveManager> instance_;
 
 public:
@@ -42,7 +43,7 @@ public:
     // restores nothing and stays stored as it is.
     void LoadQuests();
     void SaveMoney(int money);
-    int GetMoney();
+    int GetMoney() override;
 };
 
 }  // namespace Campaign

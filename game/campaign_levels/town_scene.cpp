@@ -7,6 +7,7 @@
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/save_manager.h"
 #include "game/campaign_levels/quest_marker.h"
+#include "game/common/stored_keys.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ Campaign::Level& buildLevel(engine::World& world, const LevelLayout& level, cons
 
 int StoredLevelIndex(engine::World& world, const TownLayout& town) {
     if (town.levels.empty()) return 0;
-    int stored = world.settings().getInt("Level", 0);
+    int stored = world.settings().getInt(keys::kLevel, 0);
     return std::clamp(stored, 0, int(town.levels.size()) - 1);
 }
 

@@ -6,7 +6,7 @@
 
 namespace Campaign {
 
-AdManager* AdManager::Registered() { return IsLive(instance_) ? instance_.get() : nullptr; }
+AdManager* AdManager::Registered() { return game::IsLive(instance_) ? instance_.get() : nullptr; }
 
 AdManager* AdManager::Accessor::get() const {
     if (AdManager* live = Registered()) return live;

@@ -11,10 +11,7 @@
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
 #include "engine/ui/widgets.h"
-#include "game/campaign/level.h"
-#include "game/campaign/quest_manager.h"
-#include "game/campaign/save_manager.h"
-#include "game/campaign/screens/quest_screen_look.h"
+#include "game/common/stored_keys.h"
 #include "game/frontend/ad_manager.h"
 #include "game/frontend/ads_initializer.h"
 #include "game/frontend/button_click_sound.h"
@@ -74,7 +71,7 @@ void moneyBadge(SceneObject& canvas, engine::World& world) {
     engine::UiImage& coin = engine::ui::createImage(badge.object(), "Coin", {56, 56}, CoinImage());
     engine::ui::place(elementOf(coin), {0, 0.5f}, {16, 0});
     coin.raycastTarget = false;
-    int money = world.settings().getInt("Money", 0);
+    int money = world.settings().getInt(keys::kMoney, 0);
     engine::Text& amount = engine::ui::createText(badge.object(), "MoneyText", std::to_string(money), {200, 70}, 40,
                                                   engine::TextAnchor::MiddleRight);
     amount.bold = true;
@@ -343,72 +340,10 @@ void buildTownLife(engine::World& world) {
     engine::ui::place(elementOf(back), {0.5f, 0}, {0, 60});
 }
 
-// A glowing post marking a quest item, with the trigger the car drives into.
-Campaign::QuestItem& questItem(engine::World& world, SceneObject& level, const std::string& id, Vec3 position,
-                               const engine::MaterialRef& glow) {
-    SceneObject& o = world.createObject("QuestItem " + id, &level);
-    o.setPosition(position);
-    auto& box = o.addComponent<engine::BoxCollider>(Vec3{6, 4, 6});
-    box.setTrigger(true);
-    box.setCenter({0, 2, 0});
-    SceneObject& beacon = world.createObject("Beacon", &o);
-    beacon.setLocalPosition({0, 1.5f, 0});
-    beacon.addComponent<engine::MeshRenderer>(engine::meshes::cylinder(1.2f, 3.0f, 24), glow);
-    auto& item = o.addComponent<Campaign::QuestItem>();
-    item.objectiveId = id;
-    o.setActive(false);
-    return item;
-}
-
-void buildCampaignPlaceholder(engine::World& world) {
-    addAdvertisingHook(world);
-    StreetOptions options;
-    options.houses = 5;
-    BuildStreet(world, options);
-
-    SceneObject& camObject = world.createObject("Main Camera");
-    camObject.setTag("MainCamera");
-    camObject.setPosition({0, 26, -46});
-    camObject.lookAt({0, 0, 0});
-    camObject.addComponent<engine::Camera>().fieldOfView = 55;
-    camObject.addComponent<engine::AudioListener>();
-
-    SceneObject& managers = world.createObject("Campaign");
-    managers.addComponent<Campaign::QuestManager>();
-    managers.addComponent<Campaign::SaveManager>();
-    auto& levels = managers.addComponent<Campaign::LevelManager>();
-    Campaign::BuildQuestScreens(world);
-
-    auto glow = std::make_shared<engine::Material>("quest_glow", Color{0.35f, 0.85f, 1.0f, 0.55f});
-    glow->setBlendMode(engine::BlendMode::Transparent);
-    glow->setColor("_EmissionColor", Color{0.3f, 0.8f, 1.0f, 1});
-    glow->enableKeyword("_EMISSION");
-
-    const char* titles[] = {"Morning Patrol", "Market Square Siege", "Dam Road Breakout"};
-    for (int i = 0; i < 3; ++i) {
-        SceneObject& levelObject = world.createObject("Level " + std::to_string(i + 1));
-        levelObject.setActive(false);
-        auto& level = levelObject.addComponent<Campaign::Level>();
-        level.levelData.QuestData = Campaign::LoadQuestData(world, Campaign::QuestDataPath(titles[i]));
-        if (!level.levelData.QuestData) {
-            engine::Log::warning("Campaign: the quest \"{}\" is missing; level {} offers nothing", titles[i], i + 1);
-        } else {
-            const auto& objectives = level.levelData.QuestData->objectives;
-            for (size_t k = 0; k < objectives.size(); ++k) {
-                float z = -24.0f + float(k) * 12.0f;
-                float x = (k % 2 == 0) ? -1.5f : 1.5f;
-                level.levelData.QuestItems.push_back(&questItem(world, levelObject, objectives[k].id, {x, 0, z}, glow));
-            }
-        }
-        levels.Levels.push_back(&level);
-    }
-}
-
 }  // namespace
 
 void buildMainMenuScene(engine::World& world) { buildMainMenu(world); }
 void buildLoadingScene(engine::World& world) { buildLoading(world); }
-void buildCampaignPlaceholderScene(engine::World& world) { buildCampaignPlaceholder(world); }
 void buildTownLifePlaceholderScene(engine::World& world) { buildTownLife(world); }
 
 void addAdvertisingHook(engine::World& world) {
@@ -425,7 +360,6 @@ void registerFrontScenes(engine::World& world) {
     auto& scenes = world.scenes();
     scenes.registerScene(kMainMenuScene, buildMainMenuScene);
     scenes.registerScene(kLoadingScene, buildLoadingScene);
-    scenes.registerScene(kTownLifeScene, buildTownLifePlaceholderScene);
 }
 
 }  // namespace game::frontend

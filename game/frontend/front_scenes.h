@@ -16,15 +16,11 @@ inline constexpr const char* kTownLifeScene = "TownLife";
 void buildMainMenuScene(engine::World& world);
 // The loading screen that brings up the town simulation.
 void buildLoadingScene(engine::World& world);
-// A campaign scene without the vehicle: an empty level layout with a ground, the campaign's
-// managers, the three levels with their quest items, and the quest screens. Replaced by the
-// real campaign scene once it is assembled.
-void buildCampaignPlaceholderScene(engine::World& world);
 // The town simulation's place until it is built: ground, sky and a "coming soon" sign.
 void buildTownLifePlaceholderScene(engine::World& world);
 
-// Registers the front end's scenes in build order: "MainMenu" first, then "Loading" and
-// "TownLife". The campaign registers its own scene.
+// Registers the front end's scenes in build order: "MainMenu" first, then "Loading". Town
+// life and the campaign register their own scenes after these.
 void registerFrontScenes(engine::World& world);
 
 // The advertising hook as every scene that may come first holds it (pattern: the first one

@@ -4,13 +4,11 @@
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
+#include "game/common/stored_keys.h"
 
 namespace Kestrelway {
 
 namespace {
-constexpr std::string_view kMouseKey = "MouseSensivity";
-constexpr std::string_view kMusicKey = "Music";
-constexpr std::string_view kDifficultyKey = "Difficulty";
 }  // namespace
 
 void SettingsScript::start() {
@@ -19,11 +17,11 @@ void SettingsScript::start() {
     GetMusicToggle();
 }
 
-void SettingsScript::ChangeMouse(engine::Slider& slider) { world().settings().setFloat(kMouseKey, slider.value()); }
+void SettingsScript::ChangeMouse(engine::Slider& slider) { world().settings().setFloat(game::keys::kMouseSensitivity, slider.value()); }
 
 void SettingsScript::ChangeMusic(engine::Toggle& toggle) {
     bool on = toggle.isOn();
-    world().settings().setInt(kMusicKey, on ? 1 : 0);
+    world().settings().setInt(game::keys::kMusic, on ? 1 : 0);
     if (auto* audio = world().service<engine::AudioService>()) {
         audio->setMasterVolume(on ? 1.0f : 0.0f);
     } else {
@@ -33,7 +31,7 @@ void SettingsScript::ChangeMusic(engine::Toggle& toggle) {
 
 void SettingsScript::SelectDifficulty(engine::Dropdown& dropdown) {
     engine::Log::info(std::to_string(dropdown.value()));
-    world().settings().setInt(kDifficultyKey, dropdown.value());
+    world().settings().setInt(game::keys::kDifficulty, dropdown.value());
 }
 
 void SettingsScript::AddDifficultyOptions() {
@@ -43,7 +41,7 @@ void SettingsScript::AddDifficultyOptions() {
         return;
     }
     dropdown->addOptions(Difficulties);
-    int stored = world().settings().getInt(kDifficultyKey, 1);
+    int stored = world().settings().getInt(game::keys::kDifficulty, 1);
     dropdown->setValue(stored);
     dropdown->refreshShownValue();
     dropdown->onValueChanged.addListener(*this, [this, dropdown](int) { SelectDifficulty(*dropdown); });
@@ -56,7 +54,7 @@ void SettingsScript::GetMouseSlider() {
         engine::Log::warning("Settings on {}: no look sensitivity slider", object().name);
         return;
     }
-    slider->setValue(world().settings().getFloat(kMouseKey, 1.0f));
+    slider->setValue(world().settings().getFloat(game::keys::kMouseSensitivity, 1.0f));
     slider->onValueChanged.addListener(*this, [this, slider](float) { ChangeMouse(*slider); });
 }
 
@@ -66,7 +64,7 @@ void SettingsScript::GetMusicToggle() {
         engine::Log::warning("Settings on {}: no sound toggle", object().name);
         return;
     }
-    toggle->setIsOn(world().settings().getInt(kMusicKey, 1) == 1);
+    toggle->setIsOn(world().settings().getInt(game::keys::kMusic, 1) == 1);
     toggle->onValueChanged.addListener(*this, [this, toggle](bool) { ChangeMusic(*toggle); });
 }
 

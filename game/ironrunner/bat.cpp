@@ -1,4 +1,4 @@
-#include "game/campaign/bat.h"
+#include "game/ironrunner/bat.h"
 
 #include "engine/audio/audio.h"
 #include "engine/physics/collider.h"

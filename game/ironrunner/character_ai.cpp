@@ -1,4 +1,4 @@
-#include "game/campaign/character_ai.h"
+#include "game/ironrunner/character_ai.h"
 
 #include "engine/physics/collider.h"
 #include "game/ironrunner/bullet_script.h"

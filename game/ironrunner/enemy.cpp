@@ -1,4 +1,4 @@
-#include "game/campaign/enemy.h"
+#include "game/ironrunner/enemy.h"
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"

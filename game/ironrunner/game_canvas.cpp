@@ -7,9 +7,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "game/campaign/save_manager.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
+#include "game/ironrunner/wallet.h"
 
 #include <string>
 
@@ -93,8 +93,8 @@ void GameCanvas::update() {
         }
     }
     if (engine::Text* coins = CoinText.get()) {
-        if (Campaign::SaveManager* save = Campaign::SaveManager::Instance.get()) {
-            coins->text = std::to_string(save->GetMoney());
+        if (Wallet* wallet = Wallet::Current()) {
+            coins->text = std::to_string(wallet->GetMoney());
         }
     }
 }

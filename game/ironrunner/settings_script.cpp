@@ -6,15 +6,13 @@
 #include "engine/core/world.h"
 #include "engine/render/render_service.h"
 #include "engine/ui/selectable.h"
+#include "game/common/stored_keys.h"
 #include "game/frontend/button_click_sound.h"
 
 namespace Ironrunner {
 
 namespace {
 
-constexpr const char* kQualityKey = "QualitySetting";
-constexpr const char* kMusicKey = "Music";
-constexpr const char* kMouseKey = "MouseSensivity";
 
 }  // namespace
 
@@ -37,11 +35,11 @@ void SettingsScript::AddQualityOptions() {
     dropdown->addOptions(render->qualityNames());
 
     auto& store = world().settings();
-    if (store.getInt(kQualityKey, -1) == -1) {
+    if (store.getInt(game::keys::kQuality, -1) == -1) {
         // Never chosen: show what runs now and store nothing until the player picks.
         dropdown->setValueWithoutNotify(render->qualityLevel());
     } else {
-        const int stored = store.getInt(kQualityKey, 0);
+        const int stored = store.getInt(game::keys::kQuality, 0);
         render->setQualityLevel(stored, true);
         dropdown->setValueWithoutNotify(stored);
     }
@@ -57,7 +55,7 @@ void SettingsScript::GetMusicToggle() {
         engine::Log::warning("Vehicle settings: no sound toggle");
         return;
     }
-    toggle->setIsOnWithoutNotify(world().settings().getInt(kMusicKey, 1) == 1);
+    toggle->setIsOnWithoutNotify(world().settings().getInt(game::keys::kMusic, 1) == 1);
     toggle->onValueChanged.addListener(*this, [this](bool) {
         if (engine::Toggle* t = Toggle_SoundFX.get()) ChangeMusic(*t);
     });
@@ -69,25 +67,25 @@ void SettingsScript::GetMouseSlider() {
         engine::Log::warning("Vehicle settings: no look sensitivity slider");
         return;
     }
-    slider->setValueWithoutNotify(world().settings().getFloat(kMouseKey, 1.0f));
+    slider->setValueWithoutNotify(world().settings().getFloat(game::keys::kMouseSensitivity, 1.0f));
     slider->onValueChanged.addListener(*this, [this](float) {
         if (engine::Slider* s = Slider_Mouse.get()) ChangeMouse(*s);
     });
 }
 
 void SettingsScript::SelectQualityLevel(engine::Dropdown& dropdown) {
-    world().settings().setInt(kQualityKey, dropdown.value());
+    world().settings().setInt(game::keys::kQuality, dropdown.value());
     if (auto* render = world().service<engine::RenderService>()) render->setQualityLevel(dropdown.value(), true);
     playClick();
 }
 
 void SettingsScript::ChangeMusic(engine::Toggle& toggle) {
-    world().settings().setInt(kMusicKey, toggle.isOn() ? 1 : 0);
+    world().settings().setInt(game::keys::kMusic, toggle.isOn() ? 1 : 0);
     if (auto* audio = world().service<engine::AudioService>()) audio->setMasterVolume(toggle.isOn() ? 1.0f : 0.0f);
     playClick();
 }
 
-void SettingsScript::ChangeMouse(engine::Slider& slider) { world().settings().setFloat(kMouseKey, slider.value()); }
+void SettingsScript::ChangeMouse(engine::Slider& slider) { world().settings().setFloat(game::keys::kMouseSensitivity, slider.value()); }
 
 void SettingsScript::playClick() {
     // Through the click's named operation, the one its buttons are bound to.

@@ -13,9 +13,11 @@
 #include "game/campaign/screens/quest_panel.h"
 #include "game/campaign/screens/quest_popup.h"
 #include "game/campaign/screens/quest_ui.h"
+#include "game/campaign_levels/campaign_placeholder_scene.h"
 #include "game/common/services.h"
 #include "game/frontend/ad_manager.h"
 #include "game/frontend/front_scenes.h"
+#include "game/kestrelway/kestrelway_scenes.h"
 #include "game/frontend/interstitial_ad.h"
 #include "quest_assets.h"
 
@@ -40,7 +42,9 @@ protected:
         engine::Log::clearHistory();
         game::installServices(world, {});
         game::frontend::registerFrontScenes(world);
-        world.scenes().registerScene(game::frontend::kCampaignScene, game::frontend::buildCampaignPlaceholderScene);
+        Kestrelway::registerScenes(world);
+        world.scenes().registerScene(game::frontend::kCampaignScene,
+                                     game::campaign_levels::buildCampaignPlaceholderScene);
     }
 
     template <class T>

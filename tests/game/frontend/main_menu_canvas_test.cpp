@@ -7,9 +7,11 @@
 #include "engine/ui/text.h"
 #include "game/common/services.h"
 #include "game/frontend/ad_manager.h"
+#include "game/campaign_levels/campaign_placeholder_scene.h"
 #include "game/frontend/front_scenes.h"
 #include "game/frontend/interstitial_ad.h"
 #include "game/frontend/main_menu_canvas.h"
+#include "game/kestrelway/kestrelway_scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,9 @@ protected:
         engine::Log::clearHistory();
         game::installServices(world, {});
         game::frontend::registerFrontScenes(world);
-        world.scenes().registerScene(game::frontend::kCampaignScene, game::frontend::buildCampaignPlaceholderScene);
+        Kestrelway::registerScenes(world);
+        world.scenes().registerScene(game::frontend::kCampaignScene,
+                                     game::campaign_levels::buildCampaignPlaceholderScene);
         world.scenes().registerScene("Slow", [](engine::World& w) { w.createObject("Slow ground"); },
                                      [this](engine::World&) { return slowReady ? 1.0f : 0.3f; });
     }

@@ -2,9 +2,9 @@
 
 #include "combat_fixture.h"
 #include "engine/anim/clip_factory.h"
-#include "game/campaign/character_ai.h"
-#include "game/campaign/bat.h"
-#include "game/campaign/enemy.h"
+#include "game/ironrunner/character_ai.h"
+#include "game/ironrunner/bat.h"
+#include "game/ironrunner/enemy.h"
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/gun_controller.h"
 #include "game/ironrunner/enemy_ai.h"

@@ -1,7 +1,7 @@
 #include "game/ironrunner/enemy_ai.h"
 
 #include "combat_fixture.h"
-#include "game/campaign/character_ai.h"
+#include "game/ironrunner/character_ai.h"
 #include "game/ironrunner/radar_system.h"
 
 namespace CombatTest {

@@ -1,9 +1,9 @@
-#include "game/campaign/enemy.h"
+#include "game/ironrunner/enemy.h"
 
 #include "../ironrunner/combat_fixture.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/clip_factory.h"
-#include "game/campaign/bat.h"
+#include "game/ironrunner/bat.h"
 #include "game/ironrunner/world_builders.h"
 
 namespace CombatTest {

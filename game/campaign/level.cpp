@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/quest_screens.h"
 #include "game/common/single_instance.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The campaign scene's running quests, and the trigger objects that report objectives.
+// The campaign scene's running quests. The trigger objects that report objectives are QuestItems.
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -28,18 +28,6 @@ public:
 
     // Every quest started or restored in this scene, oldest first; finished ones stay.
     std::vector<std::unique_ptr<QuestInstance>> activeQuests;
-};
-
-// A trigger volume in a level that completes one objective when the car drives into it.
-class QuestItem : public engine::Component {
-public:
-    // The trigger hook calls this with the object whose collider entered. Only the car counts;
-    // the first time it comes, the item reports its objective, refreshes the quest list and
-    // removes itself, whether or not any quest was waiting for it.
-    void HandleEnter(engine::SceneObject& other);
-    void onTriggerEnter(engine::Collider& other) override;
-
-    std::string objectiveId;
 };
 
 }  // namespace Campaign

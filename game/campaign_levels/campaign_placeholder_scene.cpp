@@ -9,6 +9,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "game/campaign/level.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/save_manager.h"
 #include "game/campaign/screens/quest_screen_look.h"

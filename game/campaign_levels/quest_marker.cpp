@@ -5,6 +5,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "engine/core/settings_store.h"
 #include "game/campaign/level.h"
 #include "game/campaign/quest_data.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/save_manager.h"
 #include "game/campaign_levels/quest_marker.h"

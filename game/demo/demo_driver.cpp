@@ -6,6 +6,7 @@
 #include "engine/nav/navigation_service.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/selectable.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 
 #include <algorithm>

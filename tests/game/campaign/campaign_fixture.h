@@ -6,6 +6,7 @@
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
 #include "game/campaign/level.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/quest_screens.h"
 #include "game/campaign/save_manager.h"

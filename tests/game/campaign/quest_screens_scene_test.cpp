@@ -7,6 +7,7 @@
 #include "engine/core/settings_store.h"
 #include "engine/physics/physics.h"
 #include "game/campaign/level.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 #include "game/campaign/screens/complete_popup.h"
 #include "game/campaign/screens/objective_item.h"

@@ -6,6 +6,7 @@
 #include "engine/render/render_service.h"
 #include "engine/ui/selectable.h"
 #include "game/campaign/level.h"
+#include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
 #include "game/common/services.h"
 #include "game/ironrunner/radar_system.h"

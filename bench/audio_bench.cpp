@@ -2,25 +2,28 @@
 // frame of 100 animated characters.
 #include "engine/anim/animation_service.h"
 #include "engine/anim/animator.h"
-#include "engine/anim/clip_factory.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/clip_library.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/clip_factory.h"
+#include "game/common/sound_recipes.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace engine;
+using game::ClipFactory;
+namespace clips = game::clips;
 
 static void BM_ClipLibraryBuild(benchmark::State& state) {
     size_t samples = 0;
     for (auto _ : state) {
-        ClipLibrary lib;
+        ClipLibrary lib = game::makeSoundLibrary();
         samples = 0;
         for (const auto& n : lib.names()) samples += lib.get(n)->sampleCount();
         benchmark::DoNotOptimize(samples);
     }
-    state.counters["clips"] = double(ClipLibrary().size());
+    state.counters["clips"] = double(game::makeSoundLibrary().size());
     state.counters["seconds_of_sound"] = double(samples) / 22050.0;
 }
 BENCHMARK(BM_ClipLibraryBuild)->Unit(benchmark::kMillisecond);
@@ -29,7 +32,7 @@ static void BM_Sources200Headless(benchmark::State& state) {
     Log::setEcho(false);
     World world;
     world.addService<AudioService>(AudioSettings{AudioOutput::Silent});
-    ClipLibrary lib;
+    ClipLibrary lib = game::makeSoundLibrary();
     auto& listener = world.createObject("camera");
     listener.addComponent<AudioListener>();
     std::vector<AudioSource*> sources;

@@ -8,6 +8,7 @@
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
 #include "engine/render/window.h"
+#include "game/common/surface_textures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,14 +41,14 @@ Camera& addCamera(World& world) {
 // 500 objects: houses with roofs, road tiles, trees, lamps (static), and cars (moving).
 int buildTown(World& world) {
     auto wall = std::make_shared<Material>("brick", Color::white());
-    wall->setMainTexture(textures::brick(128));
+    wall->setMainTexture(game::surfaces::brick(128));
     auto plaster = std::make_shared<Material>("plaster", Color(0.85f, 0.82f, 0.75f));
-    plaster->setMainTexture(textures::concrete(128));
+    plaster->setMainTexture(game::surfaces::concrete(128));
     auto roof = std::make_shared<Material>("roof", Color(0.55f, 0.2f, 0.12f));
     auto road = std::make_shared<Material>("road", Color::white());
-    road->setMainTexture(textures::road(128));
+    road->setMainTexture(game::surfaces::road(128));
     auto grass = std::make_shared<Material>("grass", Color::white());
-    grass->setMainTexture(textures::grass(128));
+    grass->setMainTexture(game::surfaces::grass(128));
     grass->setTextureScale("_MainTex", {20, 20});
     auto bark = std::make_shared<Material>("bark", Color(0.4f, 0.28f, 0.15f));
     auto leaves = std::make_shared<Material>("leaves", Color(0.2f, 0.5f, 0.2f));

@@ -1,21 +1,23 @@
 #pragma once
-// Pictures generated in code at start: surface textures that tile (repeat = true) and simple
-// flat icons with transparent backgrounds. Same seed, same pixels.
+// Pictures generated in code at start: the means for surface textures that tile (seeded noise
+// and a repeating picture to paint into) and simple flat icons with transparent backgrounds.
+// Same seed, same pixels.
 
 #include "engine/core/screen_draw.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace engine::textures {
 
-ImageRef asphalt(int size = 256, uint32_t seed = 1);
-ImageRef grass(int size = 256, uint32_t seed = 2);
-ImageRef brick(int size = 256, uint32_t seed = 3);
-ImageRef wood(int size = 256, uint32_t seed = 4);
-ImageRef concrete(int size = 256, uint32_t seed = 5);
-// Road with lane markings along v, for street planes.
-ImageRef road(int size = 256, uint32_t seed = 6);
-ImageRef water(int size = 128, uint32_t seed = 7);
+// A hash of a lattice point in 0..1.
+float hash01(int x, int y, uint32_t seed);
+// Tileable value noise: the lattice wraps every `period` cells.
+float valueNoise(float x, float y, int period, uint32_t seed);
+// Fractal noise over the unit square (u, v in 0..1), tileable.
+float fbm(float u, float v, int baseCells, int octaves, uint32_t seed);
+// A square picture of `size` (4 to 2048) pixels that repeats when sampled past its edges.
+std::shared_ptr<Image> tiling(const char* name, int size);
 
 enum class Icon {
     Dot,       // filled circle

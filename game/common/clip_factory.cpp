@@ -1,8 +1,10 @@
-#include "engine/anim/clip_factory.h"
+#include "game/common/clip_factory.h"
 
 #include <memory>
 
-namespace engine {
+namespace game {
+
+using namespace engine;
 
 namespace {
 
@@ -221,4 +223,4 @@ AnimatorControllerRef ClipFactory::townsperson() {
     return c;
 }
 
-}  // namespace engine
+}  // namespace game

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace engine {
+namespace game {
 
 // Child names of a simple character rig, as the character clips expect them.
 namespace rig {
@@ -41,45 +41,45 @@ public:
 
     // Household. A door swings away from its front (+z) about its own up axis: a left door
     // (hinge on its left) by -degrees, a right door by +degrees. Closing plays it backwards.
-    static AnimationClipRef doorSwing(bool leftDoor, float degrees = 90, float seconds = 1.0f, std::string path = "");
+    static engine::AnimationClipRef doorSwing(bool leftDoor, float degrees = 90, float seconds = 1.0f, std::string path = "");
     // Slides out along its own forward and back in.
-    static AnimationClipRef drawerOpen(float distance = 0.35f, float seconds = 0.5f, std::string path = "");
-    static AnimationClipRef drawerClose(float distance = 0.35f, float seconds = 0.5f, std::string path = "");
+    static engine::AnimationClipRef drawerOpen(float distance = 0.35f, float seconds = 0.5f, std::string path = "");
+    static engine::AnimationClipRef drawerClose(float distance = 0.35f, float seconds = 0.5f, std::string path = "");
     // The cabinet's door child swings open and settles ("Open").
-    static AnimationClipRef cabinetOpen(std::string doorPath = "Door", float degrees = 110, float seconds = 0.8f);
+    static engine::AnimationClipRef cabinetOpen(std::string doorPath = "Door", float degrees = 110, float seconds = 0.8f);
 
     // Weapons and tools (each the default clip of its player).
-    static AnimationClipRef machineGunRecoil(std::string path = "", float kick = 0.06f);
-    static AnimationClipRef handBob(std::string path = "");  // loops while walking
-    static AnimationClipRef wrenchWork(std::string path = "");
-    static AnimationClipRef hammerWork(std::string path = "");
-    static AnimationClipRef broomWork(std::string path = "");
+    static engine::AnimationClipRef machineGunRecoil(std::string path = "", float kick = 0.06f);
+    static engine::AnimationClipRef handBob(std::string path = "");  // loops while walking
+    static engine::AnimationClipRef wrenchWork(std::string path = "");
+    static engine::AnimationClipRef hammerWork(std::string path = "");
+    static engine::AnimationClipRef broomWork(std::string path = "");
 
     // Characters (rig paths above). The bat swing ("Attack") calls EnableBatCollider("on") as
     // the bat comes down and EnableBatCollider("off") after it has passed.
-    static AnimationClipRef idle();
-    static AnimationClipRef walk();
-    static AnimationClipRef run();
-    static AnimationClipRef batSwing(float onTime = 0.35f, float offTime = 0.6f);
-    static AnimationClipRef talkGesture(int variant);  // "Talk0", "Talk1"
+    static engine::AnimationClipRef idle();
+    static engine::AnimationClipRef walk();
+    static engine::AnimationClipRef run();
+    static engine::AnimationClipRef batSwing(float onTime = 0.35f, float offTime = 0.6f);
+    static engine::AnimationClipRef talkGesture(int variant);  // "Talk0", "Talk1"
     static constexpr float kBatSwingLength = 1.0f;
 
     // Screen overlays, through the image's "alpha". Eye opening is the blinking image's default
     // clip (a new day); "GotoSleep" closes the eyes in 2 s and "Blink" opens them after sleep.
-    static AnimationClipRef eyeOpening(std::string path = "");
-    static AnimationClipRef gotoSleep(std::string path = "");
-    static AnimationClipRef blink(std::string path = "");
-    static AnimationClipRef bloodEffect(std::string path = "");  // flash, gone within 1 s
+    static engine::AnimationClipRef eyeOpening(std::string path = "");
+    static engine::AnimationClipRef gotoSleep(std::string path = "");
+    static engine::AnimationClipRef blink(std::string path = "");
+    static engine::AnimationClipRef bloodEffect(std::string path = "");  // flash, gone within 1 s
     // The spend/get pop-up rises and fades out.
-    static AnimationClipRef moneyPopupFade(std::string path = "", float rise = 40);
+    static engine::AnimationClipRef moneyPopupFade(std::string path = "", float rise = 40);
     // An old paper screws itself up (played before it drops, 1.1 s).
-    static AnimationClipRef oldPaperCrumple(std::string path = "");
+    static engine::AnimationClipRef oldPaperCrumple(std::string path = "");
 
     // Animator tables. Melee enemy: bools "Walk", "Run", trigger "Attack" (the bat swing, back
     // to idle when it has played). Townsperson: float "Speed" blending idle, walk and run;
     // triggers "Talk0", "Talk1".
-    static AnimatorControllerRef meleeEnemy();
-    static AnimatorControllerRef townsperson();
+    static engine::AnimatorControllerRef meleeEnemy();
+    static engine::AnimatorControllerRef townsperson();
 };
 
-}  // namespace engine
+}  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/textures.h"
+#include "game/common/surface_textures.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ GameAssets& GameAssets::of(engine::World& world) {
 }
 
 engine::ClipLibrary& GameAssets::clips() {
-    if (!clips_) clips_ = std::make_unique<engine::ClipLibrary>();
+    if (!clips_) clips_ = std::make_unique<engine::ClipLibrary>(makeSoundLibrary());
     return *clips_;
 }
 
@@ -20,7 +21,7 @@ engine::AudioClipRef GameAssets::clip(std::string_view name) { return clips().ge
 
 engine::ImageRef GameAssets::texture(const std::string& name) {
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
-    namespace tx = engine::textures;
+    namespace tx = surfaces;
     engine::ImageRef made;
     if (name == "asphalt") made = tx::asphalt();
     else if (name == "grass") made = tx::grass();
@@ -31,7 +32,7 @@ engine::ImageRef GameAssets::texture(const std::string& name) {
     else if (name == "water") made = tx::water();
     else {
         engine::Log::warning("No texture named {}; using plain white", name);
-        made = tx::white();
+        made = engine::textures::white();
     }
     textures_.emplace(name, made);
     return made;

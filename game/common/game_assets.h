@@ -5,6 +5,7 @@
 #include "engine/audio/clip_library.h"
 #include "engine/core/screen_draw.h"
 #include "engine/core/service.h"
+#include "game/common/sound_recipes.h"
 
 #include <map>
 #include <memory>
@@ -21,7 +22,7 @@ public:
     // The assets of this world, created on first use.
     static GameAssets& of(engine::World& world);
 
-    // A synthesized clip by its engine::clips name; null (with a warning) for unknown names.
+    // A synthesized clip by its clips:: name; null (with a warning) for unknown names.
     engine::AudioClipRef clip(std::string_view name);
     engine::ClipLibrary& clips();
 

@@ -1,14 +1,13 @@
-#include "engine/audio/clip_library.h"
+#include "game/common/sound_recipes.h"
 
 #include "engine/audio/synth.h"
-#include "engine/core/log.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace engine {
+namespace game {
 
-using namespace synth;
+using namespace engine::synth;
 
 namespace {
 
@@ -715,87 +714,61 @@ Buffer ambientTown(int rate) {
 
 }  // namespace
 
-ClipLibrary::ClipLibrary(int sampleRate) : sampleRate_(std::clamp(sampleRate, 8000, 96000)) {
-    int r = sampleRate_;
-    add(clips::kEngineLowAccel, engineLoop(r, kLowFiringHz, true, 1), true);
-    add(clips::kEngineLowDecel, engineLoop(r, kLowFiringHz, false, 2), true);
-    add(clips::kEngineHighAccel, engineLoop(r, kHighFiringHz, true, 3), true);
-    add(clips::kEngineHighDecel, engineLoop(r, kHighFiringHz, false, 4), true);
-    add(clips::kMachineGun, machineGun(r));
-    add(clips::kMissileLaunch, missileLaunch(r));
-    add(clips::kExplosion, explosion(r, 2.5f, 1.0f, 13));
-    add(clips::kExplosionSmall, explosion(r, 1.0f, 0.7f, 113));
-    add(clips::kBulletImpactMetal, bulletImpactMetal(r));
-    add(clips::kBulletImpactGround, bulletImpactGround(r));
-    add(clips::kTyreSqueal, tyreSqueal(r), true);
-    add(clips::kFuelWarning, fuelWarning(r));
-    add(clips::kPickupAmmo, pickupAmmo(r));
-    add(clips::kPickupMissile, chime(r, {784, 1175, 1568}, 0.06f, 0.15f, 0.5f, 0.8f));
-    add(clips::kPickupFuel, pickupFuel(r));
-    add(clips::kBatHit, batHit(r));
-    add(clips::kEnemyAlarm, enemyAlarm(r), true);
-    add(clips::kFootstep, footstep(r));
-    add(clips::kJump, jump(r));
-    add(clips::kBreathing, breathing(r));
-    add(clips::kDoorOpen, doorOpen(r));
-    add(clips::kDoorClose, doorClose(r));
-    add(clips::kDoorUnlock, doorUnlock(r));
-    add(clips::kDoorRattle, doorRattle(r));
-    add(clips::kDrawerOpen, drawerOpen(r));
-    add(clips::kCabinetOpen, cabinetOpen(r));
-    add(clips::kPaperCrease1, paperCrease(r, 81, 0.5f));
-    add(clips::kPaperCrease2, paperCrease(r, 82, 0.6f));
-    add(clips::kPaperCrease3, paperCrease(r, 83, 0.45f));
-    add(clips::kItemGrab, itemGrab(r));
-    add(clips::kItemClose, itemClose(r));
-    add(clips::kNoteReading, noteReading(r));
-    add(clips::kCoin, coin(r));
-    add(clips::kExperience, experience(r));
-    add(clips::kEat, eat(r));
-    add(clips::kDrink, drink(r));
-    add(clips::kToolCleaning, toolCleaning(r));
-    add(clips::kToolRepairing, toolRepairing(r));
-    add(clips::kToolBuilding, toolBuilding(r));
-    add(clips::kMaintainDone, chime(r, {1568, 2349}, 0.05f, 0.18f, 0.5f, 0.4f));
-    add(clips::kTaskAssigned, chime(r, {784, 1047}, 0.14f, 0.3f, 0.8f, 0.3f));
-    add(clips::kTaskCompleted, taskCompleted(r));
-    add(clips::kUiClick, uiClick(r));
-    add(clips::kRain, rain(r), true);
-    add(clips::kAmbientTown, ambientTown(r), true);
+engine::ClipLibrary makeSoundLibrary(int sampleRate) {
+    engine::ClipLibrary library(sampleRate);
+    int r = library.sampleRate();
+    library.add(clips::kEngineLowAccel, engineLoop(r, kLowFiringHz, true, 1), true);
+    library.add(clips::kEngineLowDecel, engineLoop(r, kLowFiringHz, false, 2), true);
+    library.add(clips::kEngineHighAccel, engineLoop(r, kHighFiringHz, true, 3), true);
+    library.add(clips::kEngineHighDecel, engineLoop(r, kHighFiringHz, false, 4), true);
+    library.add(clips::kMachineGun, machineGun(r));
+    library.add(clips::kMissileLaunch, missileLaunch(r));
+    library.add(clips::kExplosion, explosion(r, 2.5f, 1.0f, 13));
+    library.add(clips::kExplosionSmall, explosion(r, 1.0f, 0.7f, 113));
+    library.add(clips::kBulletImpactMetal, bulletImpactMetal(r));
+    library.add(clips::kBulletImpactGround, bulletImpactGround(r));
+    library.add(clips::kTyreSqueal, tyreSqueal(r), true);
+    library.add(clips::kFuelWarning, fuelWarning(r));
+    library.add(clips::kPickupAmmo, pickupAmmo(r));
+    library.add(clips::kPickupMissile, chime(r, {784, 1175, 1568}, 0.06f, 0.15f, 0.5f, 0.8f));
+    library.add(clips::kPickupFuel, pickupFuel(r));
+    library.add(clips::kBatHit, batHit(r));
+    library.add(clips::kEnemyAlarm, enemyAlarm(r), true);
+    library.add(clips::kFootstep, footstep(r));
+    library.add(clips::kJump, jump(r));
+    library.add(clips::kBreathing, breathing(r));
+    library.add(clips::kDoorOpen, doorOpen(r));
+    library.add(clips::kDoorClose, doorClose(r));
+    library.add(clips::kDoorUnlock, doorUnlock(r));
+    library.add(clips::kDoorRattle, doorRattle(r));
+    library.add(clips::kDrawerOpen, drawerOpen(r));
+    library.add(clips::kCabinetOpen, cabinetOpen(r));
+    library.add(clips::kPaperCrease1, paperCrease(r, 81, 0.5f));
+    library.add(clips::kPaperCrease2, paperCrease(r, 82, 0.6f));
+    library.add(clips::kPaperCrease3, paperCrease(r, 83, 0.45f));
+    library.add(clips::kItemGrab, itemGrab(r));
+    library.add(clips::kItemClose, itemClose(r));
+    library.add(clips::kNoteReading, noteReading(r));
+    library.add(clips::kCoin, coin(r));
+    library.add(clips::kExperience, experience(r));
+    library.add(clips::kEat, eat(r));
+    library.add(clips::kDrink, drink(r));
+    library.add(clips::kToolCleaning, toolCleaning(r));
+    library.add(clips::kToolRepairing, toolRepairing(r));
+    library.add(clips::kToolBuilding, toolBuilding(r));
+    library.add(clips::kMaintainDone, chime(r, {1568, 2349}, 0.05f, 0.18f, 0.5f, 0.4f));
+    library.add(clips::kTaskAssigned, chime(r, {784, 1047}, 0.14f, 0.3f, 0.8f, 0.3f));
+    library.add(clips::kTaskCompleted, taskCompleted(r));
+    library.add(clips::kUiClick, uiClick(r));
+    library.add(clips::kRain, rain(r), true);
+    library.add(clips::kAmbientTown, ambientTown(r), true);
+    return library;
 }
 
-void ClipLibrary::add(std::string_view name, std::vector<float> samples, bool loop) {
-    std::string key(name);
-    clips_[key] = AudioClip::fromFloat(key, sampleRate_, std::move(samples));
-    loops_[key] = loop;
-}
-
-AudioClipRef ClipLibrary::get(std::string_view name) const {
-    auto it = clips_.find(name);
-    if (it == clips_.end()) {
-        Log::warning("No sound clip named '{}'", name);
-        return nullptr;
-    }
-    return it->second;
-}
-
-bool ClipLibrary::contains(std::string_view name) const { return clips_.find(name) != clips_.end(); }
-
-std::vector<std::string> ClipLibrary::names() const {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : clips_) out.push_back(k);
-    return out;
-}
-
-bool ClipLibrary::isLoop(std::string_view name) const {
-    auto it = loops_.find(name);
-    return it != loops_.end() && it->second;
-}
-
-float ClipLibrary::engineFiringHz(std::string_view name) {
+float engineFiringHz(std::string_view name) {
     if (name == clips::kEngineLowAccel || name == clips::kEngineLowDecel) return kLowFiringHz;
     if (name == clips::kEngineHighAccel || name == clips::kEngineHighDecel) return kHighFiringHz;
     return 0;
 }
 
-}  // namespace engine
+}  // namespace game

@@ -14,7 +14,7 @@
 namespace game::frontend {
 
 Campaign::ButtonClickSound& AddClickSound(engine::SceneObject& holder) {
-    auto& source = holder.addComponent<engine::AudioSource>(GameAssets::of(holder.world()).clip(engine::clips::kUiClick));
+    auto& source = holder.addComponent<engine::AudioSource>(GameAssets::of(holder.world()).clip(game::clips::kUiClick));
     source.setSpatialBlend(0);
     source.setVolume(0.8f);
     auto& sound = holder.addComponent<Campaign::ButtonClickSound>();

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "engine/render/renderers.h"
+#include "game/common/builder_kit.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/engine_audio.h"
@@ -29,6 +30,10 @@ using engine::Quat;
 using engine::SceneObject;
 using engine::Vec3;
 namespace meshes = engine::meshes;
+using game::kit::child;
+using game::kit::paint;
+using game::kit::part;
+using game::kit::show;
 
 // ---------------------------------------------------------------- dimensions (metres)
 // The chassis origin sits at the hull's middle. The wheel rays start inside the hull's collider
@@ -51,31 +56,10 @@ const Vec3 kDriverEye{-0.38f, 0.97f, -0.35f};  // eyes over the wheel rim, under
 // few centimetres so a new car drops onto its wheels instead of starting inside the road.
 constexpr float kRideHeight = 0.5f;
 
-MaterialRef paint(const std::string& name, Color color) { return std::make_shared<engine::Material>(name, color); }
-
 MaterialRef glass() {
     MaterialRef m = paint("car glass", Color(0.12f, 0.18f, 0.24f, 0.55f));
     m->setBlendMode(engine::BlendMode::Transparent);
     return m;
-}
-
-MeshPart part(engine::MeshRef mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
-    return {std::move(mesh), Mat4::trs(at, rotation, scale)};
-}
-
-SceneObject& child(engine::World& world, SceneObject& parent, const std::string& name, Vec3 local,
-                   Quat rotation = {}) {
-    SceneObject& o = world.createObject(name, &parent);
-    o.setLocalPosition(local);
-    o.setLocalRotation(rotation);
-    return o;
-}
-
-engine::MeshRenderer& show(SceneObject& o, const std::vector<MeshPart>& parts, std::vector<MaterialRef> materials) {
-    auto& r = o.addComponent<engine::MeshRenderer>();
-    r.mesh = meshes::merge(parts, materials.size() > 1);
-    r.setSharedMaterials(std::move(materials));
-    return r;
 }
 
 // ---------------------------------------------------------------- the armoured body
@@ -377,7 +361,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
         collider.sidewaysFriction = i < 2 ? engine::WheelFrictionCurve{0.22f, 1.05f, 0.55f, 0.8f, 1.0f}
                                           : engine::WheelFrictionCurve{0.2f, 1.0f, 0.5f, 0.65f, 1.0f};
         if (assets) {
-            auto& squeal = w.addComponent<engine::AudioSource>(assets->clip(engine::clips::kTyreSqueal));
+            auto& squeal = w.addComponent<engine::AudioSource>(assets->clip(game::clips::kTyreSqueal));
             squeal.setLoop(true);
             squeal.setVolume(0.55f);
             squeal.setSpatialBlend(1);
@@ -426,7 +410,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     // scattered through a level matter without the gauge emptying on every straight.
     tank.FuelConsumptionRate = 0.001f;
     if (assets) {
-        auto& warning = root.addComponent<engine::AudioSource>(assets->clip(engine::clips::kFuelWarning));
+        auto& warning = root.addComponent<engine::AudioSource>(assets->clip(game::clips::kFuelWarning));
         warning.setVolume(0.8f);
         tank.audioSource_Gasoline = engine::Ref<engine::AudioSource>(&warning);
     }
@@ -485,10 +469,10 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     if (assets) {
         auto& engineSound = root.addComponent<EngineAudio>();
         engineSound.engineSoundStyle = EngineAudioOptions::FourChannel;
-        engineSound.lowAccelClip = assets->clip(engine::clips::kEngineLowAccel);
-        engineSound.lowDecelClip = assets->clip(engine::clips::kEngineLowDecel);
-        engineSound.highAccelClip = assets->clip(engine::clips::kEngineHighAccel);
-        engineSound.highDecelClip = assets->clip(engine::clips::kEngineHighDecel);
+        engineSound.lowAccelClip = assets->clip(game::clips::kEngineLowAccel);
+        engineSound.lowDecelClip = assets->clip(game::clips::kEngineLowDecel);
+        engineSound.highAccelClip = assets->clip(game::clips::kEngineHighAccel);
+        engineSound.highDecelClip = assets->clip(game::clips::kEngineHighDecel);
         car.engineAudio = &engineSound;
     }
 

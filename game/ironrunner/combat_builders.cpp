@@ -2,7 +2,7 @@
 
 #include "engine/anim/animation_player.h"
 #include "engine/anim/animator.h"
-#include "engine/anim/clip_factory.h"
+#include "game/common/clip_factory.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
@@ -13,6 +13,7 @@
 #include "game/ironrunner/bat.h"
 #include "game/ironrunner/character_ai.h"
 #include "game/ironrunner/enemy.h"
+#include "game/common/builder_kit.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/bullet_script.h"
 #include "game/ironrunner/car_builder.h"
@@ -38,10 +39,13 @@ using engine::Quat;
 using engine::SceneObject;
 using engine::Vec3;
 namespace meshes = engine::meshes;
+using game::kit::child;
+using game::kit::show;
 
 namespace {
 
 // ---------------------------------------------------------------- shared looks
+// Unlike game::kit::paint, a look here is shared by name: the first builder to ask decides it.
 
 engine::MaterialRef paint(const std::string& name, Color color, bool glow = false) {
     static std::map<std::string, engine::MaterialRef> cache;
@@ -56,20 +60,8 @@ engine::MaterialRef paint(const std::string& name, Color color, bool glow = fals
     return m;
 }
 
-engine::MeshRenderer& show(SceneObject& o, MeshRef mesh, engine::MaterialRef material) {
-    return o.addComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
-}
-
 MeshRef part(MeshRef mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
     return meshes::merge({{std::move(mesh), Mat4::trs(at, rotation, scale)}});
-}
-
-SceneObject& child(engine::World& world, SceneObject& parent, const std::string& name, Vec3 localPosition,
-                   Quat localRotation = {}) {
-    SceneObject& o = world.createObject(name, &parent);
-    o.setLocalPosition(localPosition);
-    o.setLocalRotation(localRotation);
-    return o;
 }
 
 std::shared_ptr<const engine::CollisionMesh> hullOf(const engine::Mesh& mesh, Vec3 scale = {1, 1, 1}) {
@@ -327,7 +319,7 @@ engine::ObjectTemplate BulletImpactTemplate(const ProjectileOptions& options) {
     bool withSound = options.withSound;
     return {"Bullet Impact", [withSound](SceneObject& o) {
                 burst(o, 10, {2, 6}, {0.15f, 0.35f}, {0.05f, 0.12f}, Color(1, 0.8f, 0.4f), 0.3f, 1);
-                blastSound(o, clipFor(o.world(), engine::clips::kBulletImpactGround, withSound), 40);
+                blastSound(o, clipFor(o.world(), game::clips::kBulletImpactGround, withSound), 40);
                 o.world().destroy(o, 2.0f);
             }};
 }
@@ -339,7 +331,7 @@ engine::ObjectTemplate MissileExplosionTemplate(const ProjectileOptions& options
                 SceneObject& smoke = o.world().createObject("Smoke", &o);
                 auto& fx = burst(smoke, 16, {1, 3}, {1.2f, 2.2f}, {1.0f, 1.8f}, Color(0.35f, 0.33f, 0.3f), 3, -0.1f);
                 fx.blend = engine::BlendMode::Transparent;
-                blastSound(o, clipFor(o.world(), engine::clips::kExplosion, withSound), 150);
+                blastSound(o, clipFor(o.world(), game::clips::kExplosion, withSound), 150);
                 o.world().destroy(o, 4.0f);
             }};
 }
@@ -406,13 +398,13 @@ GunController& ArmPlayerCar(engine::World& world, const PlayerCar& car, const Pr
     engine::AudioSource* source = car.gunAudio;
     if (!source) source = &root.addComponent<engine::AudioSource>();
     gun.AudioSource_Gun = engine::Ref<engine::AudioSource>(source);
-    gun.AudioClip_Machinegun_Fire = clipFor(world, engine::clips::kMachineGun, options.withSound);
-    gun.AudioClip_Missile_Fire = clipFor(world, engine::clips::kMissileLaunch, options.withSound);
+    gun.AudioClip_Machinegun_Fire = clipFor(world, game::clips::kMachineGun, options.withSound);
+    gun.AudioClip_Missile_Fire = clipFor(world, game::clips::kMissileLaunch, options.withSound);
     if (SceneObject* barrel = car.machineGunBarrel) {
         auto* recoil = barrel->getComponent<engine::AnimationPlayer>();
         if (!recoil) {
             recoil = &barrel->addComponent<engine::AnimationPlayer>();
-            recoil->addClip(engine::ClipFactory::machineGunRecoil());
+            recoil->addClip(game::ClipFactory::machineGunRecoil());
         }
         gun.Anim_MachineGun = engine::Ref<engine::AnimationPlayer>(recoil);
     }
@@ -442,13 +434,13 @@ engine::SceneObject& BuildMeleeEnemy(engine::World& world, Vec3 position, float 
     hitVolume.setTrigger(true);
     auto& batScript = bat.addComponent<Campaign::Bat>();
     if (options.withSound) batScript.audio = engine::Ref<engine::AudioSource>(
-                               &sound3d(bat, clipFor(world, engine::clips::kBatHit, true), 40));
+                               &sound3d(bat, clipFor(world, game::clips::kBatHit, true), 40));
 
     root.addComponent<engine::CapsuleCollider>(0.35f, 1.85f).setCenter({0, 0.925f, 0});
     walker(root, 0.4f, 1.85f, 2);
-    root.addComponent<engine::Animator>(engine::ClipFactory::meleeEnemy());
+    root.addComponent<engine::Animator>(game::ClipFactory::meleeEnemy());
     if (options.withSound) {
-        auto& alarm = sound3d(root, clipFor(world, engine::clips::kEnemyAlarm, true), 60);
+        auto& alarm = sound3d(root, clipFor(world, game::clips::kEnemyAlarm, true), 60);
         alarm.setLoop(true);
     }
     auto& enemy = root.addComponent<Campaign::Enemy>();
@@ -560,7 +552,7 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     bodyCollider.setCenter({0, 0.925f, 0});
     walker(root, 0.4f, 1.85f, 1.6f);
     auto& idle = rig.body->root().addComponent<engine::AnimationPlayer>();
-    idle.addClip(engine::ClipFactory::idle());
+    idle.addClip(game::ClipFactory::idle());
     idle.playAutomatically = true;
     auto& ai = root.addComponent<Campaign::CharacterAI>();
     armShooter(world, root, ai, options, launcher, firingPoint, bodyCollider);

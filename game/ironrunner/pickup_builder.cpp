@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
+#include "game/common/builder_kit.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/collactable_script.h"
 #include "game/ironrunner/radar_system.h"
@@ -28,6 +29,9 @@ using engine::Quat;
 using engine::SceneObject;
 using engine::Vec3;
 namespace meshes = engine::meshes;
+using game::kit::glow;
+using game::kit::paint;
+using game::kit::part;
 
 constexpr float kFloatHeight = 0.9f;   // metres above the ground
 constexpr float kTurnSpeed = 90.0f;    // degrees per second
@@ -48,17 +52,6 @@ public:
 private:
     float phase_ = 0;
 };
-
-MeshPart part(engine::MeshRef mesh, Vec3 at, Quat rotation = {}) { return {std::move(mesh), Mat4::trs(at, rotation, {1, 1, 1})}; }
-
-MaterialRef paint(const std::string& name, Color color) { return std::make_shared<engine::Material>(name, color); }
-
-MaterialRef glow(const std::string& name, Color color, Color emission) {
-    MaterialRef m = paint(name, color);
-    m->setColor("_EmissionColor", emission);
-    m->enableKeyword("_EMISSION");
-    return m;
-}
 
 void show(SceneObject& o, std::vector<std::vector<MeshPart>> groups, std::vector<MaterialRef> materials) {
     std::vector<MeshPart> all;
@@ -127,22 +120,22 @@ engine::SceneObject& BuildPickup(engine::World& world, Vec3 position, Collactabl
     switch (type) {
         case CollactableType::Gasoline:
             name = "Pickup Fuel";
-            clip = engine::clips::kPickupFuel;
+            clip = game::clips::kPickupFuel;
             radarType = RadarTargetType::Collactable_Gas;
             break;
         case CollactableType::AmmoMachinegun:
             name = "Pickup Ammo";
-            clip = engine::clips::kPickupAmmo;
+            clip = game::clips::kPickupAmmo;
             break;
         case CollactableType::AmmoMissile:
             name = "Pickup Missiles";
-            clip = engine::clips::kPickupMissile;
+            clip = game::clips::kPickupMissile;
             break;
         default:
             engine::Log::warning("BuildPickup: unknown pickup type {}; building a fuel can", static_cast<int>(type));
             type = CollactableType::Gasoline;
             name = "Pickup Fuel";
-            clip = engine::clips::kPickupFuel;
+            clip = game::clips::kPickupFuel;
             radarType = RadarTargetType::Collactable_Gas;
             break;
     }

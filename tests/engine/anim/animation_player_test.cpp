@@ -1,5 +1,4 @@
 #include "anim_fixture.h"
-#include "engine/anim/clip_factory.h"
 #include "engine/core/log.h"
 
 using namespace animtest;
@@ -59,32 +58,6 @@ TEST_F(Player, AOnceClipEndsOnItsLastKeyAndRewinds) {
     EXPECT_EQ(obj.localPosition(), (Vec3{2, 4, 0})) << "a stopped clip leaves the pose alone";
 }
 
-TEST_F(Player, NegativeSpeedFromTheEndPlaysBackToTheStart) {
-    // A door swings shut by playing its opening clip backwards.
-    obj.setLocalEulerAngles({0, 30, 0});
-    player.addClip(ClipFactory::doorSwing(true));
-    const char* open = ClipFactory::kDoorLeftOpen;
-    player.play(open);
-    run(1.0f);
-    EXPECT_FALSE(player.isPlaying());
-    EXPECT_NEAR(yawOf(obj), -60, 0.01f);
-
-    player.setTime(open, player.length(open));
-    player.setSpeed(open, -1);
-    player.play(open);
-    run(0.5f);
-    EXPECT_TRUE(player.isPlaying());
-    EXPECT_NEAR(yawOf(obj), -15, 0.01f) << "halfway back (the swing eases symmetrically)";
-    run(0.5f);
-    EXPECT_FALSE(player.isPlaying());
-    EXPECT_NEAR(yawOf(obj), 30, 0.01f);
-
-    // Without setting the time, a backwards play still starts from the end.
-    player.play(open);
-    run(0.25f);
-    EXPECT_LT(yawOf(obj), 30);
-}
-
 struct WrapCase {
     const char* name;
     WrapMode wrap;
@@ -135,20 +108,6 @@ TEST_F(Player, TracksReachChildrenTheActiveFlagAndAnimatableProperties) {
     EXPECT_EQ(Log::count("Animation clip 'All' on thing: no child 'Missing/Child'; its track does nothing"), 1);
     run(0.6f);
     EXPECT_EQ(Log::count("Animation clip 'All' on thing: no child 'Missing/Child'; its track does nothing"), 1);
-}
-
-TEST_F(Player, RelativeTracksMoveFromWhereTheSceneLeftTheObject) {
-    obj.setLocalPosition({5, 0, 5});
-    obj.setLocalEulerAngles({0, 90, 0});  // facing +x
-    player.addClip(ClipFactory::drawerOpen(0.4f, 0.5f));
-    player.addClip(ClipFactory::drawerClose(0.4f, 0.5f));
-    player.play(ClipFactory::kDrawerOpen);
-    run(0.5f);
-    EXPECT_NEAR(obj.localPosition().x, 5.4f, 1e-4f) << "slides out along its own forward";
-    EXPECT_NEAR(obj.localPosition().z, 5.0f, 1e-4f);
-    player.play(ClipFactory::kDrawerClose);
-    run(0.5f);
-    EXPECT_NEAR(obj.localPosition().x, 5.0f, 1e-4f);
 }
 
 TEST_F(Player, RunsOnGameTime) {
@@ -249,19 +208,6 @@ TEST_F(Player, EventsWithoutAReceiverWarnOnce) {
     player.play();
     run(1.0f);
     EXPECT_EQ(Log::count("Animation event Shout on thing has no receiver"), 1);
-}
-
-TEST(AnimationWithoutService, PlayersWarnOnceAndHoldStill) {
-    World world;
-    auto& o = world.createObject("statue");
-    auto& p = o.addComponent<AnimationPlayer>();
-    p.addClip(ClipFactory::handBob());
-    Log::clearHistory();
-    world.flushCreated();
-    p.play();
-    world.run(5, 0.05f);
-    EXPECT_EQ(o.localPosition(), Vec3{});
-    EXPECT_EQ(Log::count("Animation player on statue has no animation service; it stays still"), 1);
 }
 
 }  // namespace

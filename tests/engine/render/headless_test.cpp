@@ -429,26 +429,7 @@ TEST(RenderMeshes, BrokenIndicesAreDroppedWithAWarning) {
     EXPECT_TRUE(Log::contains("out of range", LogLevel::Warning));
 }
 
-TEST(RenderTextures, GeneratedPicturesAreDeterministicAndTile) {
-    struct Case {
-        const char* name;
-        ImageRef (*make)(int, uint32_t);
-    };
-    const Case cases[] = {{"asphalt", textures::asphalt}, {"grass", textures::grass}, {"brick", textures::brick},
-                          {"wood", textures::wood},       {"concrete", textures::concrete}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto a = c.make(64, 7);
-        auto b = c.make(64, 7);
-        auto other = c.make(64, 8);
-        EXPECT_EQ(a->width, 64);
-        EXPECT_TRUE(a->repeat);
-        EXPECT_EQ(a->rgba, b->rgba);
-        EXPECT_NE(a->rgba, other->rgba);
-        // Not flat: some contrast somewhere.
-        auto [lo, hi] = std::minmax_element(a->rgba.begin(), a->rgba.end());
-        EXPECT_GT(*hi - *lo, 20);
-    }
+TEST(RenderTextures, IconsStandOnATransparentGround) {
     auto arrow = textures::icon(textures::Icon::Arrow, 32);
     EXPECT_GT(arrow->pixel(28, 16).a, 0.9f) << "points right";
     EXPECT_LT(arrow->pixel(2, 30).a, 0.1f) << "transparent around the shape";

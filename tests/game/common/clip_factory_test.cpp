@@ -1,8 +1,9 @@
-#include "engine/anim/clip_factory.h"
+#include "game/common/clip_factory.h"
 
-#include "anim_fixture.h"
+#include "../../engine/anim/anim_fixture.h"
 
 using namespace animtest;
+using namespace game;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The synthesised clips: present, sane, loops without seams, and shaped like what they name.
-#include "engine/audio/clip_library.h"
+#include "game/common/sound_recipes.h"
 
 #include "engine/core/log.h"
 
@@ -11,11 +11,12 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+namespace clips = game::clips;
 
 namespace {
 
 const ClipLibrary& library() {
-    static const ClipLibrary lib;
+    static const ClipLibrary lib = game::makeSoundLibrary();
     return lib;
 }
 
@@ -123,7 +124,7 @@ TEST(ClipLibrary, EngineLoopsRepeatAtTheirFiringRate) {
             }
             return num / den;
         };
-        size_t firing = size_t(std::lround(c->sampleRate() / ClipLibrary::engineFiringHz(name)));
+        size_t firing = size_t(std::lround(c->sampleRate() / game::engineFiringHz(name)));
         EXPECT_GT(correlation(firing * 4), 0.6) << "one engine cycle (four firings) repeats";
         EXPECT_GT(correlation(firing), 0.4) << "the firing pulses set the rhythm";
         EXPECT_GT(correlation(firing), correlation(firing / 2) + 0.3);

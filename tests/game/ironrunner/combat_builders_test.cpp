@@ -1,7 +1,7 @@
 #include "game/ironrunner/combat_builders.h"
 
 #include "combat_fixture.h"
-#include "engine/anim/clip_factory.h"
+#include "game/common/clip_factory.h"
 #include "game/ironrunner/character_ai.h"
 #include "game/ironrunner/bat.h"
 #include "game/ironrunner/enemy.h"
@@ -16,6 +16,7 @@ namespace CombatTest {
 namespace {
 
 using namespace Ironrunner;
+namespace rig = game::rig;
 
 class BuildersFixture : public CombatFixture {
 protected:

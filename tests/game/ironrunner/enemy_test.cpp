@@ -2,7 +2,7 @@
 
 #include "../ironrunner/combat_fixture.h"
 #include "engine/anim/animator.h"
-#include "engine/anim/clip_factory.h"
+#include "game/common/clip_factory.h"
 #include "game/ironrunner/bat.h"
 #include "game/ironrunner/world_builders.h"
 
@@ -12,6 +12,7 @@ namespace {
 using Campaign::Bat;
 using Campaign::Enemy;
 using State = Campaign::Enemy::State;
+using game::ClipFactory;
 
 class EnemyFixture : public CombatFixture {
 protected:

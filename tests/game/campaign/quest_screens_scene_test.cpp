@@ -2,6 +2,7 @@
 // start button, a test car is moved into each live quest item in turn through the physics
 // triggers, the list ticks its lines, and the completion popup pays and leads to the next level.
 
+#include "../placeholder_scenes.h"
 #include "engine/core/headless.h"
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
@@ -14,11 +15,9 @@
 #include "game/campaign/screens/quest_panel.h"
 #include "game/campaign/screens/quest_popup.h"
 #include "game/campaign/screens/quest_ui.h"
-#include "game/campaign_levels/campaign_placeholder_scene.h"
 #include "game/common/services.h"
 #include "game/frontend/ad_manager.h"
 #include "game/frontend/front_scenes.h"
-#include "game/kestrelway/kestrelway_scenes.h"
 #include "game/frontend/interstitial_ad.h"
 #include "quest_assets.h"
 
@@ -42,10 +41,7 @@ protected:
     void SetUp() override {
         engine::Log::clearHistory();
         game::installServices(world, {});
-        game::frontend::registerFrontScenes(world);
-        Kestrelway::registerScenes(world);
-        world.scenes().registerScene(game::frontend::kCampaignScene,
-                                     game::campaign_levels::buildCampaignPlaceholderScene);
+        registerScenesWithCampaignPlaceholder(world);
     }
 
     template <class T>

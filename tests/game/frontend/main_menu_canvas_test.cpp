@@ -1,17 +1,16 @@
 // The main menu scene as built for the game: its timed bar into the campaign, the way into the
 // town simulation through an advertisement, its panels, and the hook it keeps across reloads.
 
+#include "../placeholder_scenes.h"
 #include "engine/core/headless.h"
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/ui/text.h"
 #include "game/common/services.h"
 #include "game/frontend/ad_manager.h"
-#include "game/campaign_levels/campaign_placeholder_scene.h"
 #include "game/frontend/front_scenes.h"
 #include "game/frontend/interstitial_ad.h"
 #include "game/frontend/main_menu_canvas.h"
-#include "game/kestrelway/kestrelway_scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +34,7 @@ protected:
     void SetUp() override {
         engine::Log::clearHistory();
         game::installServices(world, {});
-        game::frontend::registerFrontScenes(world);
-        Kestrelway::registerScenes(world);
-        world.scenes().registerScene(game::frontend::kCampaignScene,
-                                     game::campaign_levels::buildCampaignPlaceholderScene);
+        registerScenesWithCampaignPlaceholder(world);
         world.scenes().registerScene("Slow", [](engine::World& w) { w.createObject("Slow ground"); },
                                      [this](engine::World&) { return slowReady ? 1.0f : 0.3f; });
     }

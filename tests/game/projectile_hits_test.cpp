@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ TEST_F(ProjectileHits, MissilesAtTheTrucksNoseEdgesAllExplodeAndHurtIt) {
         hurt += ai->Health < 100 ? 1 : 0;
         if (missile) world.destroyImmediate(*missile);
     }
+    std::printf("missiles at the truck's nose edges: %d of %zu exploded, %d of %zu hurt it\n", exploded, aims.size(),
+                hurt, aims.size());
     EXPECT_EQ(exploded, int(aims.size()));
     EXPECT_EQ(hurt, int(aims.size()));
 }
@@ -143,6 +146,7 @@ TEST_F(ProjectileHits, MachineGunRoundsAtASoldiersHeadHeightHurtHimFromAnyRange)
             if (round) world.destroyImmediate(*round);
         }
     }
+    std::printf("rounds at the soldier's head height from 15 to 25 m: %d of %d hurt him\n", hurt, fired);
     EXPECT_EQ(hurt, fired);
 }
 

@@ -42,12 +42,12 @@ float clipLength(const AudioClipRef& c) { return c ? c->length() : 0.0f; }
 
 // Looking for a sound device on a machine without one, OpenAL Soft and ALSA each report every
 // step that failed: eight or nine lines on stderr before our own single line says the same.
-// They are kept quiet while the device is looked for, unless ALSOFT_LOGLEVEL asks for them.
+// ALSA is kept quiet while the device is looked for; OpenAL Soft takes its log level once, at
+// its first call, so it stays quiet for the run. ALSOFT_LOGLEVEL, when set, lets both speak.
 class QuietDeviceProbe {
 public:
     QuietDeviceProbe() {
         if (std::getenv("ALSOFT_LOGLEVEL")) return;
-        // OpenAL Soft reads its log level once, on its first call.
         setenv("ALSOFT_LOGLEVEL", "0", 0);
         setLevel_ = true;
         // ALSA is usually in the process already (SDL brings it); its error handler is then

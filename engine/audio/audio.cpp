@@ -6,8 +6,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +39,54 @@ bool nullDriverRequested() {
 }
 
 float clipLength(const AudioClipRef& c) { return c ? c->length() : 0.0f; }
+
+// Looking for a sound device on a machine without one, OpenAL Soft and ALSA each report every
+// step that failed: eight or nine lines on stderr before our own single line says the same.
+// ALSA is kept quiet while the device is looked for; OpenAL Soft takes its log level once, at
+// its first call, so it stays quiet for the run. ALSOFT_LOGLEVEL, when set, lets both speak.
+class QuietDeviceProbe {
+public:
+    QuietDeviceProbe() {
+        if (std::getenv("ALSOFT_LOGLEVEL")) return;
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        setLevel_ = true;
+        // ALSA is usually in the process already (SDL brings it); its error handler is then
+        // ours to swap. Otherwise OpenAL loads it during the probe, and stderr is set aside.
+        setAlsaHandler_ = reinterpret_cast<SetAlsaHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"));
+        if (setAlsaHandler_) {
+            setAlsaHandler_(&ignoreAlsa);
+            return;
+        }
+        std::fflush(stderr);
+        savedStderr_ = dup(STDERR_FILENO);
+        int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (savedStderr_ < 0 || sink < 0 || dup2(sink, STDERR_FILENO) < 0) {
+            if (savedStderr_ >= 0) close(savedStderr_);
+            savedStderr_ = -1;
+        }
+        if (sink >= 0) close(sink);
+    }
+    ~QuietDeviceProbe() {
+        if (setAlsaHandler_) setAlsaHandler_(nullptr);  // back to ALSA's own
+        if (savedStderr_ >= 0) {
+            std::fflush(stderr);
+            dup2(savedStderr_, STDERR_FILENO);
+            close(savedStderr_);
+        }
+        if (setLevel_) unsetenv("ALSOFT_LOGLEVEL");
+    }
+    QuietDeviceProbe(const QuietDeviceProbe&) = delete;
+    QuietDeviceProbe& operator=(const QuietDeviceProbe&) = delete;
+
+private:
+    using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetAlsaHandler = int (*)(AlsaHandler);
+    static void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+    SetAlsaHandler setAlsaHandler_ = nullptr;
+    int savedStderr_ = -1;
+    bool setLevel_ = false;
+};
 
 }  // namespace
 
@@ -62,6 +115,7 @@ struct AudioService::Impl {
     }
 
     bool openDevice(bool acceptNullOutput) {
+        QuietDeviceProbe quiet;
         device = alcOpenDevice(nullptr);
         if (!device) return false;
         const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);

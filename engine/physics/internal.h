@@ -132,6 +132,18 @@ struct PairEvent {
 
 struct Impl;
 
+// Bullet keeps the contacts it predicts for fast bodies in a list of its own; contact collection
+// has to tell them apart, since their points lie where the body's swept sphere meets the surface.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool predicted(const btPersistentManifold* m) const {
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+            if (m_predictiveManifolds[i] == m) return true;
+        }
+        return false;
+    }
+};
+
 struct OverlapFilter : btOverlapFilterCallback {
     Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -148,7 +160,7 @@ struct Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     OverlapFilter filter;
     Vec3 gravity{0, -9.81f, 0};
     uint32_t matrix[32];

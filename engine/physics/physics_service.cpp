@@ -29,6 +29,29 @@ bool sameTransform(const btTransform& a, const btTransform& b) {
 
 Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
+// The child of a compound object whose bounds lie nearest to a world point; Bullet names no
+// child for the contacts it predicts.
+int childNearest(const btCollisionObject& o, const btVector3& point) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (!shape || !shape->isCompound()) return -1;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    int best = -1;
+    btScalar bestDistance = BT_LARGE_FLOAT;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        btVector3 lo, hi;
+        compound->getChildShape(i)->getAabb(o.getWorldTransform() * compound->getChildTransform(i), lo, hi);
+        btVector3 clamped = point;
+        clamped.setMax(lo);
+        clamped.setMin(hi);
+        btScalar d = (clamped - point).length2();
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 bool finiteTransform(const btTransform& t) {
     const btVector3& o = t.getOrigin();
     btQuaternion q = t.getRotation();
@@ -857,11 +880,27 @@ void Impl::collectContacts() {
             if (!compound && c0 && c1 && c0->state_ && c1->state_ && !listens(*c0->state_) && !listens(*c1->state_))
                 continue;
         }
+        const bool predicted = dynamics.predicted(m);
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kTouchDistance) continue;
+            // The solver also acts on points still apart: those it predicts for a fast body
+            // and those about to close within the step. Whichever it pushed on changed a path,
+            // often with the shapes never meeting (a glance off an edge), so it is a touch.
+            bool pushed = pt.getAppliedImpulse() > 0;
+            if (predicted ? !pushed : (pt.getDistance() > kTouchDistance && !pushed)) continue;
+            btVector3 onB = pt.getPositionWorldOnB();
+            btVector3 onA = pt.getPositionWorldOnA();
+            int index1 = pt.m_index1;
+            if (predicted) {
+                // Bullet records the swept sphere's centre where it meets the surface; the
+                // surface point lies one sweep radius back along the normal.
+                const auto* fast = btRigidBody::upcast(m->getBody0());
+                float reach = fast ? fast->getCcdSweptSphereRadius() : 0.0f;
+                onB = onA = onB - pt.m_normalWorldOnB * reach;
+                if (index1 < 0) index1 = childNearest(*m->getBody1(), onB);
+            }
             Collider* c0 = colliderOf(*p0, pt.m_index0);
-            Collider* c1 = colliderOf(*p1, pt.m_index1);
+            Collider* c1 = colliderOf(*p1, index1);
             if (!c0 || !c1 || c0 == c1 || !c0->state_ || !c1->state_) continue;
             ColliderState* s0 = c0->state_;
             ColliderState* s1 = c1->state_;
@@ -882,9 +921,10 @@ void Impl::collectContacts() {
             bool aIs0 = fp.a == s0;
             Vec3 normalOnA = fromBt(pt.m_normalWorldOnB) * (aIs0 ? 1.0f : -1.0f);
             ContactPoint cp;
-            cp.point = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            cp.point = fromBt((onA + onB) * 0.5f);
             cp.normal = normalOnA;
-            cp.separation = pt.getDistance();
+            // A gap the solver closed within the step is reported as touching.
+            cp.separation = pushed ? std::min(pt.getDistance(), 0.0f) : pt.getDistance();
             cp.thisCollider = fp.a->collider;
             cp.otherCollider = fp.b->collider;
             fp.impulseOnA += normalOnA * pt.getAppliedImpulse();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -224,16 +225,21 @@ bool RenderService::saveScreenshot(const std::filesystem::path& path) const {
 }
 
 std::filesystem::path RenderService::screenshotPath(const std::filesystem::path& dataDir) {
-    auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
     localtime_r(&t, &tm);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    char name[64];
-    std::snprintf(name, sizeof name, "screenshot-%04d%02d%02d-%02d%02d%02d-%03d.png", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    std::filesystem::path base = dataDir.empty() ? std::filesystem::path(".") : dataDir;
-    return base / "Screenshots" / name;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "screenshot-%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::absolute(dataDir.empty() ? std::filesystem::path(".") : dataDir, ec);
+    if (ec) base = dataDir;
+    // Two presses within a second keep both pictures.
+    std::filesystem::path path = base / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) {
+        path = base / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    }
+    return path;
 }
 
 }  // namespace engine

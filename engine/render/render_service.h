@@ -135,7 +135,8 @@ public:
     Color readPixel(int x, int y) const;
     // Writes the last frame as PNG; false (and a log line) when headless or on failure.
     bool saveScreenshot(const std::filesystem::path& path) const;
-    // A timestamped file name in the data folder's "Screenshots" folder (for the F12 key).
+    // screenshot-YYYYMMDD-HHMMSS.png in the data folder, made absolute so the log says where
+    // to look; a second picture within the same second gets "-2" and so on (for the F12 key).
     static std::filesystem::path screenshotPath(const std::filesystem::path& dataDir);
 
     // The material new mesh renderers without one are drawn with.

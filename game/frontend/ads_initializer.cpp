@@ -8,7 +8,10 @@ void AdsInitializer::InitializeAds() {
     ++requests_;
     if (initialized_) return;
     initialized_ = true;
-    engine::Log::info("Advertising ready: house cards for the campaign and town life");
+    // Every scene's hook brings its own initializer; saying so once per run is enough.
+    static bool told = false;
+    if (!told) engine::Log::info("Advertising ready: house cards for the campaign and town life");
+    told = true;
 }
 
 }  // namespace Campaign

@@ -7,7 +7,10 @@
 #include "engine/render/textures.h"
 #include "render_fixture.h"
 
+#include <SDL2/SDL.h>
+
 #include <filesystem>
+#include <regex>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -448,9 +451,11 @@ TEST_F(RenderPixels, ScreenshotIsWrittenAsPngTopRowFirst) {
     frame();
     auto dir = std::filesystem::temp_directory_path() / ("kr_render_shot_" + std::to_string(::getpid()));
     auto path = RenderService::screenshotPath(dir);
-    EXPECT_EQ(path.parent_path(), dir / "Screenshots");
-    EXPECT_EQ(path.extension(), ".png");
+    EXPECT_EQ(path.parent_path(), dir);
+    EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(screenshot-\d{8}-\d{6}\.png)")))
+        << path.filename();
     ASSERT_TRUE(render().saveScreenshot(path));
+    EXPECT_NE(RenderService::screenshotPath(dir), path) << "a second picture never overwrites the first";
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
     ASSERT_NE(data, nullptr);
@@ -537,6 +542,44 @@ TEST_F(RenderPixels, FrameLoopRunsFramesAndWritesTheExitScreenshot) {
     EXPECT_EQ(world().time().frameCount, 3);
     EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove(path);
+}
+
+// The keys desktop players expect: F12 keeps a picture in the data folder and says where,
+// F11 goes fullscreen and comes back to the window it was.
+TEST_F(RenderPixels, F12WritesAScreenshotIntoTheDataFolderAndF11TogglesFullscreen) {
+    makeCamera({}).backgroundColor = Color::green();
+    auto dir = std::filesystem::temp_directory_path() / ("kr_keys_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto press = [](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    Log::clearHistory();
+    press(SDLK_F12);
+    EXPECT_EQ(runFrameLoop(world(), window_, {.frames = 2, .dataDir = dir}), 0);
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(std::regex_match(shots[0].filename().string(), std::regex(R"(screenshot-\d{8}-\d{6}\.png)")));
+    EXPECT_TRUE(Log::contains("Screenshot written to " + shots[0].string())) << "the log tells where it went";
+    std::filesystem::remove_all(dir);
+
+    const int w = window_->width(), h = window_->height();
+    press(SDLK_F11);
+    runFrameLoop(world(), window_, {.frames = 2, .dataDir = dir});
+    if (!window_->fullscreen()) GTEST_SKIP() << "this video driver has no fullscreen";
+    press(SDLK_F11);
+    runFrameLoop(world(), window_, {.frames = 2, .dataDir = dir});
+    EXPECT_FALSE(window_->fullscreen());
+    EXPECT_EQ(window_->width(), w);
+    EXPECT_EQ(window_->height(), h);
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "F11 takes no picture";
 }
 
 }  // namespace

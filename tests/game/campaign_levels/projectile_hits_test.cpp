@@ -6,11 +6,11 @@
 #include "engine/core/world.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics.h"
-#include "game/campaign/character_ai.h"
+#include "game/ironrunner/character_ai.h"
 #include "game/common/services.h"
 #include "game/ironrunner/enemy_ai.h"
 #include "game/ironrunner/gun_controller.h"
-#include "game/town/campaign_scene.h"
+#include "game/campaign_levels/campaign_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,12 @@ protected:
     void SetUp() override {
         engine::Log::clearHistory();
         game::installServices(world, {});
-        game::town::CampaignSceneOptions options;
+        game::campaign_levels::CampaignSceneOptions options;
         options.withSound = false;
         options.withScreen = false;
         // The market level has both kinds of shooter; it comes on 1.5 s into the scene.
         world.settings().setInt("Level", 1);
-        world.scenes().registerScene("Campaign", [options](engine::World& w) { game::town::buildCampaignScene(w, options); });
+        world.scenes().registerScene("Campaign", [options](engine::World& w) { game::campaign_levels::buildCampaignScene(w, options); });
         ASSERT_TRUE(world.scenes().loadSceneNow("Campaign"));
         world.run(120, 1.0f / 60);
         gun = Ironrunner::GunController::Instance.get();

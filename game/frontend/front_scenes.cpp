@@ -25,6 +25,7 @@
 #include "game/frontend/ui_look.h"
 #include "game/kestrelway/main_menu_canvas.h"
 #include "game/kestrelway/settings_script.h"
+#include "game/kestrelway/town_life_scene.h"
 
 #include <memory>
 #include <string>
@@ -425,7 +426,7 @@ void registerFrontScenes(engine::World& world) {
     auto& scenes = world.scenes();
     scenes.registerScene(kMainMenuScene, buildMainMenuScene);
     scenes.registerScene(kLoadingScene, buildLoadingScene);
-    scenes.registerScene(kTownLifeScene, buildTownLifePlaceholderScene);
+    scenes.registerScene(kTownLifeScene, Kestrelway::BuildTownLifeScene);
 }
 
 }  // namespace game::frontend

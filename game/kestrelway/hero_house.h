@@ -1,0 +1,35 @@
+#pragma once
+// The hero's home plot, centred at the origin within x and z of -12..12: the house (living room,
+// kitchen, bedroom and bathroom, doorways, a step up at the front door, windows, roof with a
+// chimney), the yard with its fence and open gate facing +z, and loose crates to push about.
+// The street in front (z 12..20) is built on its own so the town's street grid can replace it.
+
+#include "engine/core/math.h"
+
+#include <vector>
+
+namespace engine {
+class World;
+class SceneObject;
+class Rigidbody;
+}  // namespace engine
+
+namespace Kestrelway {
+
+inline constexpr float kHouseFloorHeight = 0.32f;
+
+struct HeroHouse {
+    engine::SceneObject* root = nullptr;
+    engine::Vec3 gate;       // the gap in the fence, on the ground
+    engine::Vec3 frontDoor;  // the doorway, on the floor
+    std::vector<engine::Rigidbody*> crates;
+};
+
+HeroHouse BuildHeroHouse(engine::World& world);
+// The street along x in front of the plot (z 12..20): road, pavements, kerbs, lamps.
+engine::SceneObject& BuildFrontStreet(engine::World& world);
+// Until the town stands around the plot: the ground beyond it, hills and a tree line at the
+// horizon, the sun and sky, and an invisible edge a player cannot walk past.
+engine::SceneObject& BuildSurroundings(engine::World& world);
+
+}  // namespace Kestrelway

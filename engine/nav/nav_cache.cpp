@@ -61,7 +61,15 @@ T structAt(const unsigned char* data, size_t offset) {
     return value;
 }
 
-bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+// Finite and within ten thousand kilometres of the origin: squared distances between such points
+// stay finite in floats, which Detour's nearest-edge searches rely on to pick any edge at all.
+bool finite3(const float* v) {
+    constexpr float kFar = 1e7f;
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(v[i]) || std::fabs(v[i]) > kFar) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -90,15 +98,15 @@ const char* tileProblem(const unsigned char* data, size_t size) {
     // Detour trusts every index below and writes through some of them while linking the tile in.
     if (h.maxLinkCount < 1) return "tile without room for links";
     if (!finite3(h.bmin) || !finite3(h.bmax) || !std::isfinite(h.bvQuantFactor) || h.bvQuantFactor <= 0) {
-        return "tile bounds not finite";
+        return "tile bounds not finite or too far out";
     }
     for (int v = 0; v < h.vertCount; ++v) {
         const auto p = structAt<std::array<float, 3>>(data, vertsAt + sizeof(float) * 3 * size_t(v));
-        if (!finite3(p.data())) return "vertex not finite";
+        if (!finite3(p.data())) return "vertex not finite or too far out";
     }
     for (int v = 0; v < h.detailVertCount; ++v) {
         const auto p = structAt<std::array<float, 3>>(data, detailVertsAt + sizeof(float) * 3 * size_t(v));
-        if (!finite3(p.data())) return "detail vertex not finite";
+        if (!finite3(p.data())) return "detail vertex not finite or too far out";
     }
     if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount - h.offMeshBase) {
         return "off-mesh connections outside the polygons";
@@ -130,12 +138,18 @@ const char* tileProblem(const unsigned char* data, size_t size) {
             size_t(pd.triBase) + pd.triCount > size_t(h.detailTriCount)) {
             return "detail mesh out of range";
         }
+        // Detour's closest point on the polygon takes an edge of these triangles, one on the
+        // polygon's boundary where it asks for that, and reads through a null pointer when there
+        // is none.
+        bool boundary = false;
         for (unsigned t = 0; t < pd.triCount; ++t) {
             const unsigned char* tri = data + detailTrisAt + 4 * (size_t(pd.triBase) + t);
             for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= poly.vertCount + pd.vertCount) return "detail triangle corner out of range";
+                if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) boundary = true;
             }
         }
+        if (!boundary) return "polygon whose detail triangles have no boundary edge";
     }
     for (int n = 0; n < h.bvNodeCount; ++n) {
         const auto node = structAt<dtBVNode>(data, bvAt + sizeof(dtBVNode) * size_t(n));
@@ -151,7 +165,7 @@ const char* tileProblem(const unsigned char* data, size_t size) {
         const auto poly = structAt<dtPoly>(data, polysAt + sizeof(dtPoly) * size_t(con.poly));
         if (poly.getType() != DT_POLYTYPE_OFFMESH_CONNECTION) return "off-mesh connection to a ground polygon";
         if (!finite3(con.pos) || !finite3(con.pos + 3) || !std::isfinite(con.rad)) {
-            return "off-mesh connection not finite";
+            return "off-mesh connection not finite or too far out";
         }
     }
     return nullptr;

@@ -117,6 +117,16 @@ const Forgery kForgeries[] = {
          pd.vertBase = static_cast<unsigned>(t.h.detailVertCount) + 1000;
          store(b, t.detailMeshes, pd);
      }},
+    {"a polygon without detail triangles", "no boundary edge",
+     [](std::vector<unsigned char>& b) {
+         // Detour's closest point on such a polygon reads through a null pointer.
+         TileMap t(b);
+         auto pd = load<dtPolyDetail>(b, t.detailMeshes);
+         pd.triCount = 0;
+         store(b, t.detailMeshes, pd);
+     }},
+    {"a vertex a light year away", "vertex not finite or too far out",
+     [](std::vector<unsigned char>& b) { store(b, TileMap(b).header + ((sizeof(dtMeshHeader) + 3) & ~size_t(3)), 1e30f); }},
     {"a polygon corner out of range", "polygon corner out of range",
      [](std::vector<unsigned char>& b) {
          TileMap t(b);

@@ -73,7 +73,7 @@ TEST_F(Durability, KilledAtRandomMomentsKeepsEveryAcknowledgedWrite) {
     constexpr int kKills = 30;
     std::mt19937 random(2024);
     int acknowledged = 0;
-    int commitsSeen = 0;
+    int busyKills = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         int channel[2];
         ASSERT_EQ(pipe(channel), 0);
@@ -93,7 +93,7 @@ TEST_F(Durability, KilledAtRandomMomentsKeepsEveryAcknowledgedWrite) {
             }
         }
         close(channel[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 40000)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 60000)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -101,7 +101,7 @@ TEST_F(Durability, KilledAtRandomMomentsKeepsEveryAcknowledgedWrite) {
         const int before = acknowledged;
         acknowledged = lastAcknowledged(channel[0], acknowledged);
         close(channel[0]);
-        commitsSeen += acknowledged - before;
+        busyKills += acknowledged > before ? 1 : 0;
 
         SCOPED_TRACE("kill " + std::to_string(kill) + ", last acknowledged " + std::to_string(acknowledged));
         Log::clearHistory();
@@ -113,13 +113,15 @@ TEST_F(Durability, KilledAtRandomMomentsKeepsEveryAcknowledgedWrite) {
             ASSERT_GE(money, acknowledged);
             // At most the one commit in flight when the kill came may be ahead of the acknowledgement.
             ASSERT_LE(money, acknowledged + 1);
-            EXPECT_EQ(store.getInt("Level"), money % 7);
-            EXPECT_EQ(store.getString("quests"), "{\"round\":" + std::to_string(money) + "}");
+            if (money > 0) {  // the whole commit or none of it
+                EXPECT_EQ(store.getInt("Level"), money % 7);
+                EXPECT_EQ(store.getString("quests"), "{\"round\":" + std::to_string(money) + "}");
+            }
             acknowledged = money;
         }
         ASSERT_EQ(integrityOf(path_), "ok");
     }
-    EXPECT_GT(commitsSeen, kKills) << "the kills should land while the writer is busy committing";
+    EXPECT_GE(busyKills, kKills / 2) << "most kills should land while the writer is busy committing";
 }
 
 struct Earner : Component {

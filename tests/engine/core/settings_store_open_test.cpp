@@ -140,31 +140,41 @@ TEST_F(StoreOpen, InstancesCreatingTheSameStoreAtOnceAllKeepTheirWrites) {
 }
 
 TEST_F(StoreOpen, ReadOnlyFileIsUsedAndLeftAsItIs) {
-    {
-        SettingsStore store(path_);
-        store.setInt("Money", 420);
-        store.setInt("Level", 2);
+    // In a folder of its own too, where SQLite cannot make the files its log needs beside it.
+    for (const bool folderReadOnly : {false, true}) {
+        SCOPED_TRACE(folderReadOnly ? "read-only folder" : "writable folder");
+        const fs::path folder = dir_ / (folderReadOnly ? "locked" : "open");
+        const fs::path file = folder / "settings.db";
+        {
+            SettingsStore store(file);
+            store.setInt("Money", 420);
+            store.setInt("Level", 2);
+        }
+        const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const auto browsable = readable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        fs::permissions(file, readable);
+        fs::permissions(folder, folderReadOnly ? browsable : fs::perms::all);
+        const std::string before = readFile(file);
+        const std::string seen = inChild(
+            [&] {
+                SettingsStore store(file);
+                std::string out = std::to_string(store.getInt("Money")) + " " + std::to_string(store.getInt("Level"));
+                out += store.persistent() ? " persistent" : " not-saving";
+                out += Log::contains("progress will not be saved", LogLevel::Warning) ? " told" : " silent";
+                out += Log::contains("aside", LogLevel::Error) ? " moved" : "";
+                store.setInt("Money", 999);
+                store.flush();
+                return out;
+            },
+            true);
+        EXPECT_EQ(seen, "420 2 not-saving told");
+        EXPECT_EQ(readFile(file), before);
+        fs::permissions(folder, fs::perms::all);
+        EXPECT_EQ(filesBeside(file), 0);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        SettingsStore store(file);
+        EXPECT_EQ(store.getInt("Money"), 420);
     }
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = readFile(path_);
-    const std::string seen = inChild(
-        [&] {
-            SettingsStore store(path_);
-            std::string out = std::to_string(store.getInt("Money")) + " " + std::to_string(store.getInt("Level"));
-            out += store.persistent() ? " persistent" : " not-saving";
-            out += Log::contains("progress will not be saved", LogLevel::Warning) ? " told" : " silent";
-            out += Log::contains("aside", LogLevel::Error) ? " moved" : "";
-            store.setInt("Money", 999);
-            store.flush();
-            return out;
-        },
-        true);
-    EXPECT_EQ(seen, "420 2 not-saving told");
-    EXPECT_EQ(readFile(path_), before);
-    EXPECT_EQ(filesBeside(path_), 0);
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
-    SettingsStore store(path_);
-    EXPECT_EQ(store.getInt("Money"), 420);
 }
 
 TEST_F(StoreOpen, StoreOfANewerVersionIsReadButNeverWritten) {

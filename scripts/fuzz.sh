@@ -13,10 +13,7 @@ all=(fuzz_quest_definition fuzz_quest_record fuzz_settings_store fuzz_nav_cache)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "The fuzz targets need clang (Debian: apt-get install clang libclang-rt-dev)." >&2
-  exit 2
-fi
+scripts/install-deps.sh clang libclang-rt-dev
 
 build=build/fuzz
 jobs=$(nproc 2>/dev/null || echo 2)

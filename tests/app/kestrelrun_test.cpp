@@ -137,6 +137,8 @@ struct Ending {
     int expectedExit;  // exit code, or 128 + signal when the process cannot clean up
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
 class EndedAfterAReward : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(EndedAfterAReward, FindsMoneyAndLevelOnDisk) {

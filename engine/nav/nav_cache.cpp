@@ -8,6 +8,7 @@
 
 #include <DetourCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -173,6 +174,77 @@ const char* tileProblem(const unsigned char* data, size_t size) {
 
 bool tileLooksSound(const unsigned char* data, size_t size) { return tileProblem(data, size) == nullptr; }
 
+const char* tileShapeProblem(const unsigned char* data, const dtNavMeshParams& params) {
+    // Called on a tile whose indices are sound. Detour's ray casts walk from polygon to neighbour
+    // until the ray leaves the mesh, and never stop if two neighbours lie on the same side of their
+    // common edge: so the tile sits where its grid place says, every ground polygon is convex,
+    // wound the way the builder winds them and inside its tile, every inner edge is shared with a
+    // neighbour that has the same edge back, and every edge to the next tile lies on that border.
+    const auto h = structAt<dtMeshHeader>(data, 0);
+    auto align = [](size_t v) { return (v + 3) & ~size_t(3); };
+    const size_t vertsAt = align(sizeof(dtMeshHeader));
+    const size_t polysAt = vertsAt + align(sizeof(float) * 3 * size_t(h.vertCount));
+    auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-3f + 1e-5f * std::fabs(a); };
+    const float x0 = params.orig[0] + float(h.x) * params.tileWidth;
+    const float z0 = params.orig[2] + float(h.y) * params.tileHeight;
+    if (!near(h.bmin[0], x0) || !near(h.bmin[2], z0) || !near(h.bmax[0], x0 + params.tileWidth) ||
+        !near(h.bmax[2], z0 + params.tileHeight) || h.bmin[1] > h.bmax[1]) {
+        return "tile bounds do not match its place";
+    }
+    std::vector<std::array<float, 3>> verts(static_cast<size_t>(h.vertCount));
+    for (int v = 0; v < h.vertCount; ++v) {
+        verts[size_t(v)] = structAt<std::array<float, 3>>(data, vertsAt + sizeof(float) * 3 * size_t(v));
+    }
+    auto polyAt = [&](int i) { return structAt<dtPoly>(data, polysAt + sizeof(dtPoly) * size_t(i)); };
+    const float slack = 1e-3f + 1e-5f * std::max(params.tileWidth, params.tileHeight);
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly poly = polyAt(i);
+        if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+        const int n = poly.vertCount;
+        double area = 0;
+        for (int j = 0; j < n; ++j) {
+            const auto& a = verts[poly.verts[j]];
+            const auto& b = verts[poly.verts[(j + 1) % n]];
+            const auto& c = verts[poly.verts[(j + 2) % n]];
+            if (a[0] < h.bmin[0] - slack || a[0] > h.bmax[0] + slack || a[2] < h.bmin[2] - slack ||
+                a[2] > h.bmax[2] + slack) {
+                return "polygon outside its tile";
+            }
+            area += double(a[0]) * b[2] - double(b[0]) * a[2];
+            const double turn = (double(b[0]) - a[0]) * (double(c[2]) - b[2]) - (double(b[2]) - a[2]) * (double(c[0]) - b[0]);
+            if (turn > 1e-6) return "polygon not convex or wound the wrong way";
+        }
+        if (area > -1e-8) return "polygon not convex or wound the wrong way";
+        for (int j = 0; j < n; ++j) {
+            const unsigned short next = poly.neis[j];
+            const unsigned short a = poly.verts[j];
+            const unsigned short b = poly.verts[(j + 1) % n];
+            if (next & DT_EXT_LINK) {
+                const int side = next & 0xff;
+                const float ax = verts[a][0], az = verts[a][2], bx = verts[b][0], bz = verts[b][2];
+                const bool onBorder = side == 0   ? near(ax, h.bmax[0]) && near(bx, h.bmax[0])
+                                      : side == 4 ? near(ax, h.bmin[0]) && near(bx, h.bmin[0])
+                                      : side == 2 ? near(az, h.bmax[2]) && near(bz, h.bmax[2])
+                                      : side == 6 ? near(az, h.bmin[2]) && near(bz, h.bmin[2])
+                                                  : false;
+                if (!onBorder) return "edge to the next tile not on the tile's border";
+                continue;
+            }
+            if (next == 0) continue;
+            const int k = next - 1;
+            if (k == i) return "polygon its own neighbour";
+            const dtPoly other = polyAt(k);
+            bool back = false;
+            for (int m = 0; m < other.vertCount && other.getType() == DT_POLYTYPE_GROUND; ++m) {
+                back = back || (other.verts[m] == b && other.verts[(m + 1) % other.vertCount] == a &&
+                                other.neis[m] == i + 1);
+            }
+            if (!back) return "neighbours that do not share their edge";
+        }
+    }
+    return nullptr;
+}
+
 std::vector<unsigned char> serializeMesh(const MeshBlobs& mesh, uint64_t hash) {
     std::vector<unsigned char> out;
     putBytes(out, kMagic, sizeof kMagic);
@@ -259,6 +331,10 @@ bool deserializeMesh(const std::vector<unsigned char>& bytes, uint64_t hash, Mes
         }
         const unsigned char* p = bytes.data() + r.at;
         if (const char* problem = tileProblem(p, size)) {
+            why = std::string("damaged tile: ") + problem;
+            return false;
+        }
+        if (const char* problem = tileShapeProblem(p, out.params)) {
             why = std::string("damaged tile: ") + problem;
             return false;
         }

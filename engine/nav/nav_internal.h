@@ -72,6 +72,10 @@ bool deserializeMesh(const std::vector<unsigned char>& bytes, uint64_t hash, Mes
 bool tileLooksSound(const unsigned char* data, size_t size);
 // Null when sound, else what is wrong.
 const char* tileProblem(const unsigned char* data, size_t size);
+// For a tile that passed tileProblem: null when its polygons have the shape Detour's walks rely on
+// (placed where the grid says, convex, wound as built, neighbours sharing their edges), else what
+// is wrong.
+const char* tileShapeProblem(const unsigned char* data, const dtNavMeshParams& params);
 
 uint64_t fnv1a(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -154,6 +155,28 @@ const Forgery kForgeries[] = {
          auto poly = load<dtPoly>(b, t.poly(0));
          poly.vertCount = 9;
          store(b, t.poly(0), poly);
+     }},
+    {"a polygon that is its own neighbour", "polygon its own neighbour",
+     [](std::vector<unsigned char>& b) {
+         // Detour's ray casts step from a polygon to its neighbour until the ray leaves: forever, here.
+         TileMap t(b);
+         auto poly = load<dtPoly>(b, t.poly(0));
+         poly.neis[0] = 1;
+         store(b, t.poly(0), poly);
+     }},
+    {"a polygon wound the other way", "polygon not convex or wound the wrong way",
+     [](std::vector<unsigned char>& b) {
+         TileMap t(b);
+         auto poly = load<dtPoly>(b, t.poly(0));
+         std::reverse(poly.verts, poly.verts + poly.vertCount);
+         store(b, t.poly(0), poly);
+     }},
+    {"a tile moved off its grid place", "tile bounds do not match its place",
+     [](std::vector<unsigned char>& b) {
+         TileMap t(b);
+         auto h = t.h;
+         h.x += 3;
+         store(b, t.header, h);
      }},
     {"a search tree leaf out of range", "search tree leaf out of range",
      [](std::vector<unsigned char>& b) {

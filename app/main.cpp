@@ -1,5 +1,9 @@
 // kestrelrun: the game's executable.
 
+#include "app/command_line.h"
+#include "app/data_folder_lock.h"
+#include "app/lifecycle_events.h"
+#include "app/shutdown_signals.h"
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
@@ -38,6 +42,49 @@ std::filesystem::path defaultAssetsDir() {
     return std::filesystem::current_path() / "assets";
 }
 
+// CLI11 reports "--scene=" (or a last "--scene" with nothing after it) as a missing TEXT, which
+// tells the player nothing; say what is wanted before it gets there.
+bool sceneNameGiven(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool empty = arg == "--scene=" || (arg == "--scene" && (i + 1 >= argc || argv[i + 1][0] == '\0'));
+        if (empty) {
+            std::fprintf(stderr, "%s\n", kestrelrun::sceneProblem("")->c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Values CLI11 takes but the game cannot use; prints why and gives false.
+bool commandLineMakesSense(const CLI::Option& framesOpt, int frames, const std::string& scene,
+                           const std::string& screenshot) {
+    std::optional<std::string> problem = framesOpt.count() > 0 ? kestrelrun::framesProblem(frames) : std::nullopt;
+    if (!problem) problem = kestrelrun::sceneProblem(scene);
+    if (!problem) problem = kestrelrun::screenshotProblem(screenshot);
+    if (problem) std::fprintf(stderr, "%s\n", problem->c_str());
+    return !problem;
+}
+
+void reportUnknownScene(engine::World& world, const std::string& scene) {
+    std::string known;
+    for (int i = 0; i < world.scenes().sceneCount(); ++i) known += (i > 0 ? ", " : "") + world.scenes().nameOf(i);
+    engine::Log::error("Unknown scene \"{}\"; the scenes are: {}", scene, known);
+}
+
+// Signals and the app's background events end or pause the game between frames, with the
+// settings saved; see shutdown_signals.h and lifecycle_events.h.
+void saveOnShutdownAndBackground(engine::World& world, engine::FrameLoopOptions& loop) {
+    loop.beforeFrame = [&world, before = std::move(loop.beforeFrame)] {
+        if (before) before();
+        if (kestrelrun::shutdownSignal() != 0) world.quit();
+    };
+    loop.onEvent = [&world, handle = std::move(loop.onEvent)](const SDL_Event& e) {
+        kestrelrun::saveOnLifecycleEvent(world, e);
+        if (handle) handle(e);
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +104,7 @@ int main(int argc, char** argv) {
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
     app.add_option("--data-dir", dataDir, "Folder for saves, settings, the log and screenshots");
-    app.add_option("--frames", frames, "Exit after this many frames");
+    auto* framesOpt = app.add_option("--frames", frames, "Exit after this many frames (leave out to run until closed)");
     app.add_option("--size", size, "Window size as WIDTHxHEIGHT")->capture_default_str();
     app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file before exiting");
     app.add_option("--controls", controls, "Control scheme: auto, touch or keyboard")
@@ -70,7 +117,9 @@ int main(int argc, char** argv) {
     app.add_flag("--fixed-step", fixedStep, "Step exactly 1/60 s per frame, also with a window (repeatable captures)");
     app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape); repeatable");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
+    if (!sceneNameGiven(argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);
+    if (!commandLineMakesSense(*framesOpt, frames, scene, screenshot)) return 2;
 
     // Scripted key presses: down on the given frame, up on the next.
     std::vector<std::pair<int, engine::KeyCode>> scriptedKeys;
@@ -103,7 +152,16 @@ int main(int argc, char** argv) {
     const int height = std::stoi(m[2]);
 
     std::filesystem::path data = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    std::string lockProblem;
+    std::optional<kestrelrun::DataFolderLock> lock = kestrelrun::DataFolderLock::acquire(data, lockProblem);
+    if (!lock) {
+        std::fprintf(stderr, "Kestrel Run: %s. Close that one first, or give this one its own folder with --data-dir.\n",
+                     lockProblem.c_str());
+        return 3;
+    }
     engine::Log::setFile(data / "kestrelrun.log");
+    if (!lockProblem.empty()) engine::Log::warning("{}; another instance could share this data folder", lockProblem);
+    kestrelrun::installShutdownSignals();
 
     if (!screenshot.empty() && headless) {
         engine::Log::warning("--screenshot needs a renderer; it is ignored with --headless");
@@ -155,10 +213,11 @@ int main(int argc, char** argv) {
                           : controls == "keyboard" ? game::ControlsChoice::Keyboard
                                                    : game::ControlsChoice::Auto;
         game::registerScenes(world);
-        if (!world.scenes().loadSceneNow(scene)) {
-            engine::Log::error("Unknown scene \"{}\"", scene);
+        if (!world.scenes().hasScene(scene)) {
+            reportUnknownScene(world, scene);
             return 2;
         }
+        world.scenes().loadSceneNow(scene);
         engine::FrameLoopOptions loop;
         loop.frames = frames;
         loop.screenshotOnExit = screenshot;
@@ -174,7 +233,11 @@ int main(int argc, char** argv) {
             };
         }
         if (input) loop.onEvent = [input](const SDL_Event& e) { input->handleEvent(e); };
+        saveOnShutdownAndBackground(world, loop);
         code = engine::runFrameLoop(world, window.get(), loop);
+        if (const int signal = kestrelrun::shutdownSignal(); signal != 0) {
+            engine::Log::info("Stopping on {}; progress is saved", kestrelrun::signalName(signal));
+        }
         engine::Log::info("Exiting after {} frames", world.time().frameCount);
     }
     return code;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game builds against, only when some are missing.
+# Installs the Debian packages the game builds against, only when some are missing. Extra package
+# names given as arguments are checked too (scripts/fuzz.sh asks for clang's fuzzer runtime).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

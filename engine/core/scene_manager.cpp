@@ -1,6 +1,7 @@
 #include "engine/core/scene_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/settings_store.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -121,6 +122,9 @@ void SceneManager::endOfFrame() {
 }
 
 void SceneManager::activate(int index) {
+    // What the old scene changed is on disk before it goes, and what the new one set up while
+    // building is on disk before its first frame.
+    world_.settings().flush();
     world_.unloadSceneObjects(true);
     for (auto* s : world_.serviceOrder_) s->sceneUnloaded(world_);
     world_.currentSceneId_++;
@@ -130,6 +134,7 @@ void SceneManager::activate(int index) {
     if (build) build(world_);
     world_.flushCreated();
     for (auto* s : world_.serviceOrder_) s->sceneLoaded(world_);
+    world_.settings().flush();
 }
 
 }  // namespace engine

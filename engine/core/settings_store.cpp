@@ -5,10 +5,13 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -23,8 +26,12 @@ constexpr int kSchemaVersion = 1;
 enum class ValueType : int { Int = 0, Float = 1, String = 2 };
 
 // Keys are stored as BLOBs so that any byte string, valid UTF-8 or not, compares exactly.
+// IF NOT EXISTS: another instance may create the same store at the same moment.
 constexpr const char* kCreateSchema =
-    "CREATE TABLE settings(key BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL) WITHOUT ROWID;";
+    "CREATE TABLE IF NOT EXISTS settings(key BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL) "
+    "WITHOUT ROWID;";
+// The columns and declared types of that table, as PRAGMA table_info reports them.
+constexpr const char* kOurColumns = "key BLOB,type INTEGER,value ,";
 
 // SQLite treats a null pointer as SQL NULL even with length 0; an empty key or text must stay empty.
 const char* nonNull(std::string_view s) { return s.empty() ? "" : s.data(); }
@@ -36,14 +43,21 @@ std::string columnBytes(sqlite3_stmt* stmt, int column) {
     return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 
-// Whether a failure says something about the file rather than about the moment (another process
-// holding a lock, memory running out): only the former justifies moving the file aside.
+// Whether a failure while reading says something about the file rather than about the moment or
+// the place (another process holding a lock, memory or disk running out, permissions): only the
+// former justifies moving the file aside. Failures while writing never do unless SQLite itself
+// calls the file corrupt (see isCorruption).
 bool fileAtFault(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
         case SQLITE_INTERRUPT:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
             return false;
         default:
             return true;
@@ -101,6 +115,22 @@ bool sameValue(const std::variant<int32_t, float, std::string>& a, const std::va
     return a == b;
 }
 
+std::string cellText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    return text != nullptr && size > 0 ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+// A whole decimal integer and nothing else (no spaces, no fraction), as another layout's TEXT
+// column would have kept a number.
+std::optional<int64_t> parseInteger(const std::string& text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || at != end || text.empty()) return std::nullopt;
+    return value;
+}
+
 std::string timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -144,6 +174,7 @@ int SettingsStore::getInt(std::string_view key, int fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     const int32_t* value = std::get_if<int32_t>(&it->second);
+    if (value == nullptr) warnMismatch(key, "an integer");
     return value != nullptr ? *value : fallback;
 }
 
@@ -151,6 +182,7 @@ float SettingsStore::getFloat(std::string_view key, float fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
     const float* value = std::get_if<float>(&it->second);
+    if (value == nullptr) warnMismatch(key, "a float");
     return value != nullptr ? *value : fallback;
 }
 
@@ -158,7 +190,20 @@ std::string SettingsStore::getString(std::string_view key, std::string_view fall
     auto it = values_.find(key);
     if (it == values_.end()) return std::string(fallback);
     const std::string* value = std::get_if<std::string>(&it->second);
+    if (value == nullptr) warnMismatch(key, "a string");
     return value != nullptr ? *value : std::string(fallback);
+}
+
+void SettingsStore::warnMismatch(std::string_view key, const char* wanted) const {
+    // Reads happen every frame in places; one line per key and wanted type is enough.
+    std::string mark = std::string(wanted) + '\n' + std::string(key);
+    if (!warnedMismatch_.insert(std::move(mark)).second) return;
+    auto it = values_.find(key);
+    const char* held = it == values_.end()                            ? "nothing"
+                       : std::holds_alternative<int32_t>(it->second) ? "an integer"
+                       : std::holds_alternative<float>(it->second)   ? "a float"
+                                                                     : "a string";
+    Log::warning("Settings: '{}' holds {}, not {}; the default is used instead", key, held, wanted);
 }
 
 void SettingsStore::setInt(std::string_view key, int32_t value) { set(key, value); }
@@ -207,14 +252,20 @@ void SettingsStore::flush() {
     if (writeDirty(problem, errorCode)) {
         ++commits_;
         dirty_.clear();
+        if (flushFailing_) Log::info("Settings saved to {} again", file_.string());
+        flushFailing_ = false;
         return;
     }
     if (isCorruption(errorCode)) {
         recoverFromCorruption(problem);
         return;
     }
-    Log::error("Could not save the settings to {}: {}; the changes are kept for the next save", file_.string(),
-               problem);
+    // Saving is tried every frame something changes; one line per spell of failures, not per frame.
+    if (!flushFailing_) {
+        Log::error("Could not save the settings to {}: {}; the changes are kept for the next save", file_.string(),
+                   problem);
+    }
+    flushFailing_ = true;
 }
 
 bool SettingsStore::writeDirty(std::string& problem, int& errorCode) {
@@ -276,8 +327,7 @@ bool SettingsStore::recoverFromCorruption(const std::string& problem) {
                file_.string(), problem, aside.filename().string());
     ValueMap keep = std::move(values_);
     std::string openProblem;
-    bool corrupt = false;
-    const bool opened = tryOpen(openProblem, corrupt);
+    const bool opened = tryOpen(openProblem) == Opened::Ready;
     values_ = std::move(keep);
     dirty_.clear();
     if (!opened) {
@@ -300,18 +350,37 @@ bool SettingsStore::recoverFromCorruption(const std::string& problem) {
 
 void SettingsStore::open() {
     std::string problem;
-    bool corrupt = false;
-    if (tryOpen(problem, corrupt)) return;
+    switch (tryOpen(problem)) {
+        case Opened::Ready:
+            return;
+        case Opened::ReadOnly:
+            notSaving_ = "the file is read-only";
+            Log::warning(
+                "Settings store {} is read-only: its values are used, but progress will not be saved this run",
+                file_.string());
+            return;
+        case Opened::Newer:
+            notSaving_ = problem;
+            Log::warning("Settings store {} was {}; it is left untouched and progress will not be saved this run",
+                         file_.string(), problem);
+            return;
+        case Opened::Failed:
+            close();
+            values_.clear();
+            dirty_.clear();
+            notSaving_ = problem;
+            Log::error("Cannot open the settings store {}: {}; settings will not be saved this run", file_.string(),
+                       problem);
+            return;
+        case Opened::Corrupt:
+            break;
+    }
     close();
     values_.clear();
     dirty_.clear();
-    if (!corrupt) {
-        Log::error("Cannot open the settings store {}: {}; settings will not be saved this run", file_.string(),
-                   problem);
-        return;
-    }
     const fs::path aside = moveAside();
     if (aside.empty()) {
+        notSaving_ = problem;
         Log::error(
             "Settings store {} cannot be used ({}) and could not be moved aside; settings will not be saved "
             "this run",
@@ -320,177 +389,344 @@ void SettingsStore::open() {
     }
     Log::error("Settings store {} cannot be used ({}); moved it aside to {} and started a fresh store", file_.string(),
                problem, aside.filename().string());
-    if (!tryOpen(problem, corrupt)) {
+    if (tryOpen(problem) != Opened::Ready) {
         close();
         values_.clear();
         dirty_.clear();
+        notSaving_ = problem;
         Log::error("Cannot create a fresh settings store {}: {}; settings will not be saved this run", file_.string(),
                    problem);
     }
 }
 
-bool SettingsStore::tryOpen(std::string& problem, bool& corrupt) {
-    corrupt = false;
-    auto fail = [&corrupt](bool fileIsAtFault) {
-        corrupt = fileIsAtFault;
-        return false;
-    };
-    std::error_code ec;
+SettingsStore::Opened SettingsStore::tryOpen(std::string& problem) {
     const bool existed = pathExists(file_);
+    std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     if (ec) {
         problem = "cannot create the folder " + file_.parent_path().string() + ": " + ec.message();
-        return false;
+        return Opened::Failed;
     }
 
     // SQLite takes UTF-8 file names on every system, which path::string() is not on Windows.
     const std::u8string fileName = file_.u8string();
-    int rc = sqlite3_open_v2(reinterpret_cast<const char*>(fileName.c_str()), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const char* name = reinterpret_cast<const char*>(fileName.c_str());
+    int rc = sqlite3_open_v2(name, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK && existed) {
+        close();
+        rc = sqlite3_open_v2(name, &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
     if (rc != SQLITE_OK) {
         problem = describe(db_, rc);
-        corrupt = existed && fileAtFault(rc);
-        return false;
+        return existed && isCorruption(rc) ? Opened::Corrupt : Opened::Failed;
     }
     sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        problem = "the file cannot be written";
-        corrupt = existed;
-        return false;
-    }
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
-    {
+    auto checkIntegrity = [&]() -> std::optional<Opened> {
         Statement check;
         if (!queryRow(db_, "PRAGMA quick_check", check, problem, rc)) {
-            corrupt = existed && fileAtFault(rc);
-            return false;
+            return existed && fileAtFault(rc) ? Opened::Corrupt : Opened::Failed;
         }
-        const unsigned char* verdict = sqlite3_column_text(check.stmt, 0);
-        const std::string text = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
-        if (text != "ok") {
-            problem = "integrity check failed: " + text;
-            corrupt = true;
-            return false;
+        const std::string verdict = cellText(check.stmt, 0);
+        if (verdict != "ok") {
+            problem = "integrity check failed: " + verdict;
+            return Opened::Corrupt;
         }
-    }
-
-    int applicationId = 0;
-    int version = 0;
-    int objects = 0;
-    {
-        Statement q;
-        if (!queryRow(db_, "PRAGMA application_id", q, problem, rc)) return fail(fileAtFault(rc));
-        applicationId = sqlite3_column_int(q.stmt, 0);
-    }
-    {
-        Statement q;
-        if (!queryRow(db_, "PRAGMA user_version", q, problem, rc)) return fail(fileAtFault(rc));
-        version = sqlite3_column_int(q.stmt, 0);
-    }
-    {
-        Statement q;
-        if (!queryRow(db_, "SELECT count(*) FROM sqlite_master", q, problem, rc)) return fail(fileAtFault(rc));
-        objects = sqlite3_column_int(q.stmt, 0);
-    }
-    const bool blank = objects == 0 && applicationId == 0 && version == 0;
-    if (!blank) {
-        if (applicationId != kApplicationId) {
-            problem = "not a settings store (application id " + std::to_string(applicationId) + ")";
-            corrupt = true;
-            return false;
+        return std::nullopt;
+    };
+    std::optional<Opened> damaged = checkIntegrity();
+    if (damaged && readOnly && *damaged == Opened::Failed) {
+        // A read-only file in a folder we cannot write either: SQLite cannot make the shared-memory
+        // file its log needs, but the file itself can still be read as it stands.
+        close();
+        std::string uri = "file:";
+        for (char c : std::string_view(name)) {
+            if (c == '?' || c == '#' || c == '%') {
+                uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+            } else {
+                uri += c;
+            }
         }
-        if (version != kSchemaVersion) {
-            problem = "unknown settings store version " + std::to_string(version);
-            corrupt = true;
-            return false;
-        }
-        Statement columns;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(settings)", -1, &columns.stmt, nullptr);
-        std::string names;
-        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-            rc = sqlite3_step(columns.stmt);
-            if (rc != SQLITE_ROW) break;
-            const unsigned char* name = sqlite3_column_text(columns.stmt, 1);
-            names += name != nullptr ? reinterpret_cast<const char*>(name) : "?";
-            names += ',';
-        }
-        if (rc != SQLITE_DONE) {
+        uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
             problem = describe(db_, rc);
-            corrupt = fileAtFault(rc);
-            return false;
+            return Opened::Failed;
         }
-        if (names != "key,type,value,") {
-            problem = "unexpected settings table layout '" + names + "'";
-            corrupt = true;
-            return false;
-        }
+        damaged = checkIntegrity();
     }
+    if (damaged) return *damaged;
+
+    int version = 0;
+    Layout layout = inspect(problem, rc, version);
+    auto readAndLetGo = [&](Opened outcome) {
+        std::string ignored;
+        int ignoredCode = SQLITE_OK;
+        if (layout == Layout::Ours || layout == Layout::Foreign || layout == Layout::Newer) {
+            if (!loadValues(ignored, ignoredCode, true)) values_.clear();
+        }
+        dirty_.clear();
+        close();
+        return outcome;
+    };
+    switch (layout) {
+        case Layout::Broken:
+            return existed && fileAtFault(rc) ? Opened::Corrupt : Opened::Failed;
+        case Layout::NotOurs:
+            return Opened::Corrupt;
+        case Layout::Newer:
+            problem = "made by a newer version of the game (store version " + std::to_string(version) + ")";
+            // What its table holds is shown if it still reads like ours; the file is never written.
+            return readAndLetGo(Opened::Newer);
+        case Layout::Blank:
+        case Layout::Ours:
+        case Layout::Foreign:
+            break;
+    }
+    if (readOnly) return readAndLetGo(Opened::ReadOnly);
 
     {
         // WAL: a commit is one append plus one sync, and a kill at any point leaves either the old or
         // the new state. synchronous=FULL makes flush() durable by the time it returns.
+        // Changing the journal mode does not wait on the busy handler, so wait here while another
+        // instance holds the file for a moment.
         Statement mode;
-        if (!queryRow(db_, "PRAGMA journal_mode=WAL", mode, problem, rc)) return fail(fileAtFault(rc));
-        const unsigned char* name = sqlite3_column_text(mode.stmt, 0);
-        const std::string modeName = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+        for (int attempt = 0;; ++attempt) {
+            if (queryRow(db_, "PRAGMA journal_mode=WAL", mode, problem, rc)) break;
+            sqlite3_finalize(mode.stmt);
+            mode.stmt = nullptr;
+            const int code = rc & 0xff;
+            if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt >= 200) {
+                return isCorruption(rc) ? Opened::Corrupt : Opened::Failed;
+            }
+            sqlite3_sleep(10);
+        }
+        const std::string modeName = cellText(mode.stmt, 0);
         if (modeName != "wal") {
             Log::warning("Settings store {}: write-ahead log unavailable, using journal mode '{}'", file_.string(),
                          modeName);
         }
     }
-    if (!exec(db_, "PRAGMA synchronous=FULL", problem, &rc)) return fail(fileAtFault(rc));
+    if (!exec(db_, "PRAGMA synchronous=FULL", problem, &rc)) return isCorruption(rc) ? Opened::Corrupt : Opened::Failed;
 
-    if (blank) {
-        const std::string create = std::string("BEGIN;") + kCreateSchema +
-                                   "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                   ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-        if (!exec(db_, create.c_str(), problem, &rc)) {
+    if (layout != Layout::Ours) {
+        // Creating or migrating happens under the write lock, looking again at what is there: another
+        // instance may have created the store between our first look and now.
+        auto failWrite = [&]() {
             std::string ignored;
             exec(db_, "ROLLBACK", ignored);
-            corrupt = existed && fileAtFault(rc);
-            return false;
+            return isCorruption(rc) ? Opened::Corrupt : Opened::Failed;
+        };
+        if (!exec(db_, "BEGIN IMMEDIATE", problem, &rc)) return failWrite();
+        layout = inspect(problem, rc, version);
+        bool done = true;
+        if (layout == Layout::Blank) {
+            const std::string create = std::string(kCreateSchema) + "PRAGMA application_id=" +
+                                       std::to_string(kApplicationId) +
+                                       ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+            done = exec(db_, create.c_str(), problem, &rc);
+        } else if (layout == Layout::Foreign) {
+            done = migrate(problem, rc);
+        } else if (layout != Layout::Ours) {
+            std::string ignored;
+            exec(db_, "ROLLBACK", ignored);
+            close();
+            return tryOpen(problem);  // it changed under us; look at it afresh
         }
+        if (!done) return failWrite();
+        if (!exec(db_, "COMMIT", problem, &rc)) return failWrite();
     }
-    if (!loadValues(problem)) {
-        corrupt = true;
-        return false;
-    }
-    return prepareStatements(problem);
+    if (!loadValues(problem, rc, false)) return fileAtFault(rc) ? Opened::Corrupt : Opened::Failed;
+    if (!prepareStatements(problem)) return Opened::Failed;
+    return Opened::Ready;
 }
 
-bool SettingsStore::loadValues(std::string& problem) {
+SettingsStore::Layout SettingsStore::inspect(std::string& problem, int& rc, int& version) {
+    // One statement, so one snapshot: read one by one, the three could straddle another instance's
+    // creating commit and show a table without its application id.
+    Statement header;
+    if (!queryRow(db_,
+                  "SELECT (SELECT application_id FROM pragma_application_id), "
+                  "(SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_master)",
+                  header, problem, rc)) {
+        return Layout::Broken;
+    }
+    const int applicationId = sqlite3_column_int(header.stmt, 0);
+    version = sqlite3_column_int(header.stmt, 1);
+    const int objects = sqlite3_column_int(header.stmt, 2);
+    if (objects == 0 && applicationId == 0 && version == 0) return Layout::Blank;
+    if (applicationId != kApplicationId) {
+        problem = "not a settings store (application id " + std::to_string(applicationId) + ")";
+        return Layout::NotOurs;
+    }
+    if (version > kSchemaVersion) return Layout::Newer;
+
+    Statement columns;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(settings)", -1, &columns.stmt, nullptr);
+    std::string names;
+    std::string typed;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(columns.stmt);
+        if (rc != SQLITE_ROW) break;
+        const std::string column = cellText(columns.stmt, 1);
+        names += column + ',';
+        typed += column + ' ' + cellText(columns.stmt, 2) + ',';
+    }
+    if (rc != SQLITE_DONE) {
+        problem = describe(db_, rc);
+        return Layout::Broken;
+    }
+    rc = SQLITE_CORRUPT;
+    if (names != "key,type,value,") {
+        problem = "unexpected settings table layout '" + names + "'";
+        return Layout::Broken;
+    }
+    // The declared types decide how SQLite converts what is written: a TEXT key column would turn
+    // every key flush() binds as a BLOB into a second row beside the old one.
+    if (typed != kOurColumns || version != kSchemaVersion) return Layout::Foreign;
+    // Only a WITHOUT ROWID table with the key as its primary key keeps one row per key.
+    Statement index;
+    if (!queryRow(db_, "SELECT count(*) FROM pragma_index_list('settings') WHERE origin = 'pk'", index, problem, rc)) {
+        return Layout::Broken;
+    }
+    Statement table;
+    if (!queryRow(db_, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'settings'", table, problem,
+                  rc)) {
+        return Layout::Broken;
+    }
+    const std::string sql = cellText(table.stmt, 0);
+    // A key bound as anything but a BLOB never matches the BLOB flush() binds for it.
+    Statement textKeys;
+    if (!queryRow(db_, "SELECT count(*) FROM settings WHERE typeof(key) <> 'blob'", textKeys, problem, rc)) {
+        return Layout::Broken;
+    }
+    if (sqlite3_column_int(textKeys.stmt, 0) != 0) return Layout::Foreign;
+    const bool keyed = sqlite3_column_int(index.stmt, 0) == 1 && sql.find("PRIMARY KEY") != std::string::npos &&
+                       sql.find("WITHOUT ROWID") != std::string::npos;
+    return keyed ? Layout::Ours : Layout::Foreign;
+}
+
+bool SettingsStore::migrate(std::string& problem, int& rc) {
+    // Called inside the write transaction. Every value that reads as one of ours moves into a table
+    // of our layout; the old table stays in the file under another name, so nothing is lost even
+    // where a row cannot be read.
+    if (!loadValues(problem, rc, true)) return false;
+    std::string kept = "settings_before_migration";
+    for (int counter = 2;; ++counter) {
+        Statement q;
+        const std::string sql = "SELECT count(*) FROM sqlite_master WHERE name = '" + kept + "'";
+        if (!queryRow(db_, sql.c_str(), q, problem, rc)) return false;
+        if (sqlite3_column_int(q.stmt, 0) == 0) break;
+        kept = "settings_before_migration_" + std::to_string(counter);
+    }
+    const std::string move = "ALTER TABLE settings RENAME TO " + kept + ";" + kCreateSchema +
+                             "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                             ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+    if (!exec(db_, move.c_str(), problem, &rc)) return false;
+    if (!prepareStatements(problem)) {
+        rc = SQLITE_ERROR;
+        return false;
+    }
+    // Write the whole table in our form; the caller's COMMIT makes it one step.
+    dirty_.clear();
+    for (const auto& [key, value] : values_) dirty_.insert(key);
+    const size_t count = dirty_.size();
+    bool written = true;
+    for (const std::string& key : dirty_) {
+        sqlite3_stmt* stmt = upsert_;
+        const Value& value = values_.at(key);
+        sqlite3_reset(stmt);
+        rc = sqlite3_bind_blob(stmt, 1, nonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Int));
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 3, *i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Float));
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 3, std::bit_cast<uint32_t>(*f));
+        } else {
+            const std::string& text = std::get<std::string>(value);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::String));
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_bind_text(stmt, 3, nonNull(text), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) {
+            problem = describe(db_, rc);
+            written = false;
+            break;
+        }
+    }
+    dirty_.clear();
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    upsert_ = nullptr;
+    erase_ = nullptr;
+    if (!written) return false;
+    Log::warning("Settings store {}: moved {} entries from an older table layout into the current one; the old "
+                 "table is kept as {}",
+                 file_.string(), count, kept);
+    return true;
+}
+
+bool SettingsStore::loadValues(std::string& problem, int& rc, bool tolerant) {
     values_.clear();
     dirty_.clear();
     Statement select;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &select.stmt, nullptr);
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &select.stmt, nullptr);
+    // Keys written as BLOBs (by flush()) win over TEXT keys of the same bytes another layout left.
+    KeySet fromBlob;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         rc = sqlite3_step(select.stmt);
         if (rc != SQLITE_ROW) break;
-        std::string key = columnBytes(select.stmt, 0);
-        const int type = sqlite3_column_int(select.stmt, 1);
+        const int keyStorage = sqlite3_column_type(select.stmt, 0);
+        std::string key = keyStorage == SQLITE_BLOB ? columnBytes(select.stmt, 0) : cellText(select.stmt, 0);
         const int storage = sqlite3_column_type(select.stmt, 2);
-        // Only read the number from INTEGER cells: converting a TEXT cell could move its bytes.
-        const sqlite3_int64 number = storage == SQLITE_INTEGER ? sqlite3_column_int64(select.stmt, 2) : 0;
-        bool valid = false;
-        if (type == static_cast<int>(ValueType::Int) && storage == SQLITE_INTEGER &&
-            number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
-            values_.emplace(std::move(key), static_cast<int32_t>(number));
-            valid = true;
-        } else if (type == static_cast<int>(ValueType::Float) && storage == SQLITE_INTEGER && number >= 0 &&
-                   number <= std::numeric_limits<uint32_t>::max()) {
-            values_.emplace(std::move(key), std::bit_cast<float>(static_cast<uint32_t>(number)));
-            valid = true;
-        } else if (type == static_cast<int>(ValueType::String) && storage == SQLITE_TEXT) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 2));
-            const int size = sqlite3_column_bytes(select.stmt, 2);
-            values_.emplace(std::move(key), text != nullptr ? std::string(text, static_cast<size_t>(size)) : "");
-            valid = true;
+        std::optional<int64_t> type;
+        if (sqlite3_column_type(select.stmt, 1) == SQLITE_INTEGER) {
+            type = sqlite3_column_int64(select.stmt, 1);
+        } else if (tolerant && sqlite3_column_type(select.stmt, 1) == SQLITE_TEXT) {
+            type = parseInteger(cellText(select.stmt, 1));
         }
-        if (!valid) {
+        // Only read the number from INTEGER cells: converting a TEXT cell could move its bytes.
+        std::optional<int64_t> number;
+        if (storage == SQLITE_INTEGER) {
+            number = sqlite3_column_int64(select.stmt, 2);
+        } else if (tolerant && storage == SQLITE_TEXT) {
+            number = parseInteger(cellText(select.stmt, 2));
+        }
+        std::optional<Value> value;
+        if (type == static_cast<int>(ValueType::Int) && number && *number >= std::numeric_limits<int32_t>::min() &&
+            *number <= std::numeric_limits<int32_t>::max()) {
+            value = static_cast<int32_t>(*number);
+        } else if (type == static_cast<int>(ValueType::Float) && number && *number >= 0 &&
+                   *number <= std::numeric_limits<uint32_t>::max()) {
+            value = std::bit_cast<float>(static_cast<uint32_t>(*number));
+        } else if (type == static_cast<int>(ValueType::Float) && tolerant && storage == SQLITE_FLOAT) {
+            value = static_cast<float>(sqlite3_column_double(select.stmt, 2));
+        } else if (type == static_cast<int>(ValueType::String) && storage == SQLITE_TEXT) {
+            value = cellText(select.stmt, 2);
+        } else if (type == static_cast<int>(ValueType::String) && tolerant && storage != SQLITE_NULL) {
+            // A column with numeric affinity turns a text that looks like a number into one.
+            value = storage == SQLITE_BLOB ? columnBytes(select.stmt, 2) : cellText(select.stmt, 2);
+        }
+        if (!value || keyStorage == SQLITE_NULL) {
+            if (tolerant) {
+                Log::warning("Settings store {}: the entry '{}' cannot be read and is left out", file_.string(), key);
+                continue;
+            }
             // One bad row is not worth losing the rest; the next flush removes it from the file.
             Log::warning("Settings store {}: dropping the malformed entry '{}'", file_.string(), key);
             dirty_.insert(std::move(key));
+            continue;
         }
+        const bool blobKey = keyStorage == SQLITE_BLOB;
+        if (!blobKey && fromBlob.contains(key)) continue;
+        if (blobKey) fromBlob.insert(key);
+        values_.insert_or_assign(std::move(key), std::move(*value));
     }
     if (rc != SQLITE_DONE) {
         problem = "cannot read the settings: " + describe(db_, rc);

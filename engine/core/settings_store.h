@@ -3,8 +3,11 @@
 //
 // Every value lives in memory; reads never touch the disk. Writes only mark keys dirty, and flush()
 // writes all changes in one SQLite transaction, committed durably before it returns. A store file
-// that cannot be read is moved aside (kept, never deleted) and replaced by a fresh one, so the game
-// always starts. No method throws.
+// that is damaged is moved aside (kept, never deleted) and replaced by a fresh one, so the game
+// always starts. A file the game must not write (read-only, or made by a newer version of the game)
+// is read where possible and left untouched: the store then runs without saving and says why. A
+// settings table of an older or foreign layout is migrated into ours keeping every value. Opening is
+// safe against another process creating the same store at the same moment. No method throws.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +36,8 @@ public:
     SettingsStore(SettingsStore&&) = delete;
     SettingsStore& operator=(SettingsStore&&) = delete;
 
-    // A key holding a value of another type reads as absent and gives the fallback.
+    // A key holding a value of another type reads as absent and gives the fallback (with a warning
+    // naming the key, once per key and type).
     int getInt(std::string_view key, int fallback = 0) const;
     float getFloat(std::string_view key, float fallback = 0.0f) const;
     std::string getString(std::string_view key, std::string_view fallback = "") const;
@@ -57,6 +61,9 @@ public:
     int commitCount() const { return commits_; }
     // False when the store runs in memory only, by choice or because no file could be used.
     bool persistent() const { return db_ != nullptr; }
+    // Why a store opened on a file does not save (read-only file, newer version, unusable file);
+    // empty when it saves or runs in memory by choice.
+    const std::string& notSavingReason() const { return notSaving_; }
     const std::filesystem::path& file() const { return file_; }
 
 private:
@@ -69,12 +76,20 @@ private:
     using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
     using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
+    enum class Layout { Blank, Ours, Foreign, Newer, NotOurs, Broken };
+    enum class Opened { Ready, ReadOnly, Newer, Failed, Corrupt };
+
     void open();
-    // Opens file_ and loads it into values_. Returns false with `problem` set when the file is
-    // unusable; `corrupt` tells whether the file itself is at fault (as opposed to the location).
-    bool tryOpen(std::string& problem, bool& corrupt);
-    bool createSchema(std::string& problem);
-    bool loadValues(std::string& problem);
+    // Opens file_ and loads it into values_. Failed and Corrupt set `problem`; Corrupt says the
+    // file itself is damaged (as opposed to the location or the moment). ReadOnly and Newer leave
+    // the file untouched with what could be read in values_ and no connection.
+    Opened tryOpen(std::string& problem);
+    Layout inspect(std::string& problem, int& rc, int& version);
+    bool migrate(std::string& problem, int& rc);
+    // Reads the settings table. Strict reading takes only rows in the form flush() writes and marks
+    // the rest dirty, so the next flush removes them; tolerant reading also converts the forms
+    // another layout may have left (text numbers, text keys) and leaves unreadable rows alone.
+    bool loadValues(std::string& problem, int& rc, bool tolerant);
     bool prepareStatements(std::string& problem);
     void close();
     // Moves file_ (and its journal files) aside; returns the new name or empty on failure.
@@ -83,6 +98,7 @@ private:
     bool recoverFromCorruption(const std::string& problem);
     bool writeDirty(std::string& problem, int& errorCode);
     void set(std::string_view key, Value value);
+    void warnMismatch(std::string_view key, const char* wanted) const;
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -91,6 +107,9 @@ private:
     ValueMap values_;
     KeySet dirty_;
     int commits_ = 0;
+    std::string notSaving_;
+    bool flushFailing_ = false;
+    mutable KeySet warnedMismatch_;
 };
 
 }  // namespace engine

@@ -469,8 +469,24 @@ void World::step(float realDeltaSeconds) {
     flushCreated();
     destroyQueued();
     scenes_.endOfFrame();
+    saveChangedSettings();
     inFrame_ = false;
     g_current = outer ? outer : this;
+}
+
+void World::saveChangedSettings() {
+    // Whatever the player earned or changed this frame reaches the disk before the next frame: a
+    // phone may kill the game in the background without warning. One commit holds the whole frame.
+    if (settings_->dirtyCount() == 0) return;
+    if (time_.frameCount < settingsRetryFrame_) return;
+    settings_->flush();
+    if (settings_->dirtyCount() == 0) {
+        settingsRetryDelay_ = 0;
+        return;
+    }
+    // The disk refused (full, gone): try again later rather than stall every frame on it.
+    settingsRetryDelay_ = std::clamp<int64_t>(settingsRetryDelay_ * 2, 30, 1800);
+    settingsRetryFrame_ = time_.frameCount + settingsRetryDelay_;
 }
 
 void World::run(int frames, float realDeltaSeconds) {

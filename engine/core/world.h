@@ -130,6 +130,7 @@ private:
     void removeFromHooks(Component& c);
     void unloadSceneObjects(bool keepSurvivors);
     void sortHookLists();
+    void saveChangedSettings();
 
     WorldOptions options_;
     Time time_;
@@ -162,6 +163,8 @@ private:
 
     int currentSceneId_ = 1;
     double fixedAccumulator_ = 0;
+    int64_t settingsRetryFrame_ = 0;
+    int64_t settingsRetryDelay_ = 0;
     bool quitRequested_ = false;
     bool inFrame_ = false;
     World* previousCurrent_ = nullptr;

@@ -67,8 +67,15 @@ bool buildTiles(const BuildInput& input, const NavBuildSettings& settings, MeshB
 std::vector<unsigned char> serializeMesh(const MeshBlobs& mesh, uint64_t hash);
 // False with `why` set when the bytes are not a sound mesh of that hash.
 bool deserializeMesh(const std::vector<unsigned char>& bytes, uint64_t hash, MeshBlobs& out, std::string& why);
-// Whether one tile's bytes agree with the sizes its header announces.
+// Whether one tile's bytes are safe to give Detour: sizes agree with the header and every index
+// (corners, neighbours, detail meshes and triangles, search tree, off-mesh links) is in range.
 bool tileLooksSound(const unsigned char* data, size_t size);
+// Null when sound, else what is wrong.
+const char* tileProblem(const unsigned char* data, size_t size);
+// For a tile that passed tileProblem: null when its polygons have the shape Detour's walks rely on
+// (placed where the grid says, convex, wound as built, neighbours sharing their edges), else what
+// is wrong.
+const char* tileShapeProblem(const unsigned char* data, const dtNavMeshParams& params);
 
 uint64_t fnv1a(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);
 

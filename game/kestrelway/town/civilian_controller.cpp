@@ -64,6 +64,11 @@ engine::Routine CivilianController::SetTargetAndWalk() {
         if (engine::NavAgent* a = agent.get()) a->setStopped(true);
         co_await engine::WaitSeconds{static_cast<float>(engine::Random::range(3, 10))};
         if (engine::NavAgent* a = agent.get()) a->setStopped(false);
+        // Sent home during the pause: the door stays the goal, or it would vanish in the street.
+        if (isGoingHome) {
+            if (engine::SceneObject* door = target.get()) walkTo(*door, 1.5f, 1.75f);
+            co_return;
+        }
         CityPointsManager* points = CityPointsManager::Instance.get();
         engine::SceneObject* next = points ? points->GetRandomTargetPoint() : nullptr;
         if (!next) {
@@ -100,8 +105,12 @@ void CivilianController::update() {
     }
 
     engine::SceneObject* goal = target.get();
+    // The agent halts right at its stopping distance, so arrival allows a hand's breadth more;
+    // height is left out, as the walkway may sit a little above or below the point.
+    engine::Vec3 toGoal = goal ? goal->position() - object().position() : engine::Vec3{};
+    toGoal.y = 0;
     if (hasPath && a && goal && a->hasPath() && t - lastCheckTime > 0.5f &&
-        engine::Vec3::distance(object().position(), goal->position()) < a->stoppingDistance) {
+        toGoal.length() < a->stoppingDistance + kArrivalSlack) {
         lastCheckTime = t;
         hasPath = false;
         if (!isGoingHome) {

@@ -20,6 +20,8 @@ namespace Kestrelway {
 
 // Seconds a townsperson stands facing the hero after being spoken to.
 inline constexpr float kTalkPause = 4.0f;
+// How much farther than the agent's stopping distance still counts as arrived.
+inline constexpr float kArrivalSlack = 0.3f;
 
 class CivilianController : public engine::Component {
 public:

@@ -83,11 +83,13 @@ void TargetPointer::Paint() {
     float x = 0;
     float y = 0;
     if (v.z < 0) {
-        x = -v.x;
-        y = -v.y;
+        // Behind the camera the projection comes out mirrored through the centre of the view;
+        // mirroring it back gives the side the target is really on, and a point straight
+        // behind lands in the central band (the blind spot) where no side is nearer.
+        x = 1 - v.x;
+        y = 1 - v.y;
         const float lo = 0.5f - blindSpot / 2;
         const float hi = 0.5f + blindSpot / 2;
-        // Straight behind: no side of the screen is nearer than another.
         if ((x >= lo && x <= hi) || (y >= lo && y <= hi)) return;
     } else if (v.z == 0) {
         return;

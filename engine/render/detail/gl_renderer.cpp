@@ -815,12 +815,11 @@ struct GlRenderer::State {
             GLuint first = begin();
             for (const Particle& p : e->particles()) {
                 float share = p.age / p.lifetime;
-                float size = p.size * mathf::lerpUnclamped(1.0f, e->endSize, share) * 0.5f;
+                float size = p.size * mathf::lerpUnclamped(1.0f, e->endSize, share);
                 Vec3 pos = local ? model.transformPoint(p.position) : p.position;
-                float a = p.rotation * kDegToRad;
-                Vec3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * size;
-                Vec3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * size;
-                addQuad(pos, r, u, e->colorAt(share), {0, 0}, {1, 1});
+                Vec3 velocity = local ? model.transformDirection(p.velocity) : p.velocity;
+                ParticleQuad q = ParticleQuadAxes(velocity, size, p.rotation, e->lengthScale, camRight, camUp, pos - eye);
+                addQuad(pos, q.right, q.up, e->colorAt(share), {0, 0}, {1, 1});
             }
             finish(first, o.position(), e->texture ? e->texture : dotImage, e->blend, 0);
         }

@@ -25,6 +25,7 @@
 #include "game/frontend/ui_look.h"
 #include "game/kestrelway/main_menu_canvas.h"
 #include "game/kestrelway/settings_script.h"
+#include "game/kestrelway/town/stand_in_walker.h"  // TEMPORARY (town branch only): drop at merge
 
 #include <memory>
 #include <string>
@@ -409,7 +410,7 @@ void buildCampaignPlaceholder(engine::World& world) {
 void buildMainMenuScene(engine::World& world) { buildMainMenu(world); }
 void buildLoadingScene(engine::World& world) { buildLoading(world); }
 void buildCampaignPlaceholderScene(engine::World& world) { buildCampaignPlaceholder(world); }
-void buildTownLifePlaceholderScene(engine::World& world) { buildTownLife(world); }
+void buildTownLifePlaceholderScene(engine::World& world) { addAdvertisingHook(world); Kestrelway::BuildTownWithStandInWalker(world); (void)&buildTownLife; }  // TEMPORARY (town branch only): drop at merge
 
 void addAdvertisingHook(engine::World& world) {
     SceneObject& o = world.createObject("AdManager");

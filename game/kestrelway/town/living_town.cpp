@@ -12,6 +12,8 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
 #include "game/kestrelway/town/city_points_manager.h"
 #include "game/kestrelway/town/civilian_controller.h"
 #include "game/kestrelway/town/day_night_manager.h"
@@ -43,6 +45,9 @@ struct Area {
     Vec2 center() const { return {(x0 + x1) * 0.5f, (z0 + z1) * 0.5f}; }
     Vec2 size() const { return {x1 - x0, z1 - z0}; }
 };
+
+// Rain sits on its own layer so the map, looking down through it, leaves it out.
+constexpr int kWeatherLayer = 1;  // "TransparentFX"
 
 constexpr float kTownHalfWidth = 64;  // pavements and walkable ground end here
 constexpr float kPavementTop = 0.12f;
@@ -148,11 +153,21 @@ class TownAtmosphere : public engine::Component {
 public:
     engine::MaterialRef sky;
     engine::Ref<WeatherManager> weather;
-    Color dayFog = Color::rgb8(196, 208, 214);
-    Color nightFog = Color::rgb8(18, 24, 40);
+    engine::Ref<engine::Light> sun;
+    Color dayFog = Color::rgb8(198, 210, 216);
+    Color duskFog = Color::rgb8(226, 168, 128);
+    Color nightFog = Color::rgb8(14, 20, 40);
     Color rainFog = Color::rgb8(150, 158, 166);
+    Color daySun = Color(1.0f, 0.94f, 0.84f);
+    Color duskSun = Color(1.0f, 0.58f, 0.32f);
+    Color dayHorizon = Color::rgb8(214, 222, 226);
+    Color duskHorizon = Color::rgb8(246, 170, 118);
     float clearDensity = 0.0065f;
     float rainDensity = 0.016f;
+
+    void start() override {
+        if (sky) skyTint_ = sky->getColor("_SkyTint");
+    }
 
     void update() override {
         auto* render = world().service<engine::RenderService>();
@@ -161,15 +176,20 @@ public:
         const bool raining = weather && weather->IsRaining();
         const float dt = world().time().deltaTime;
         rain_ = std::clamp(rain_ + (raining ? dt : -dt) * 0.4f, 0.0f, 1.0f);
-        const Color day = Color::lerp(dayFog, rainFog, rain_);
+        // A low sun is a warm one: evening and morning light turns orange.
+        engine::Light* light = sun.get();
+        const float warmth = light ? std::clamp((0.5f - light->intensity) / 0.4f, 0.0f, 1.0f) : 0.0f;
+        if (light) {
+            light->color = Color::lerp(daySun, duskSun, warmth);
+            // Clouds take the edge off the sun (the clock sets it afresh every frame, before this).
+            light->intensity *= 1 - 0.5f * rain_;
+        }
+        sky->setColor("_HorizonColor", Color::lerp(dayHorizon, duskHorizon, warmth * (1 - rain_)));
+        sky->setColor("_SkyTint", Color::lerp(skyTint_, Color::rgb8(120, 128, 140), rain_ * 0.8f));
+        const Color day = Color::lerp(Color::lerp(dayFog, duskFog, warmth), rainFog, rain_);
         auto& s = render->settings();
         s.fogColor = Color::lerp(nightFog, day, exposure);
         s.fogDensity = clearDensity + (rainDensity - clearDensity) * rain_;
-        // A grey sky in rain.
-        sky->setColor("_SkyTint", Color::lerp(skyTint_, Color::rgb8(120, 128, 140), rain_ * 0.8f));
-    }
-    void start() override {
-        if (sky) skyTint_ = sky->getColor("_SkyTint");
     }
 
 private:
@@ -305,7 +325,16 @@ void buildGroundAndStreets(Context& c) {
             slab(c, "Pavement", {x1, z0, x1 + w, z1}, kPavementTop, kPavementTop, p.pavement, true, true, 2);
         }
     }
-    slab(c, "Square", kSquare, kPavementTop, kPavementTop, p.square, true, true, 3);
+    slab(c, "Square", kSquare, kPavementTop, kPavementTop, p.square, true, true, 1.5f);
+    // Paving joints across the square.
+    for (float x = kSquare.x0 + 4; x < kSquare.x1; x += 4) {
+        StaticPiece(c.world, *c.statics, "Joint", meshes::box({0.08f, 0.01f, kSquare.z1 - kSquare.z0}), p.joint,
+                    {x, kPavementTop + 0.003f, (kSquare.z0 + kSquare.z1) * 0.5f}, {}, false);
+    }
+    for (float z = kSquare.z0 + 4; z < kSquare.z1; z += 4) {
+        StaticPiece(c.world, *c.statics, "Joint", meshes::box({kSquare.x1 - kSquare.x0, 0.01f, 0.08f}), p.joint,
+                    {(kSquare.x0 + kSquare.x1) * 0.5f, kPavementTop + 0.003f, z}, {}, false);
+    }
 
     // Road markings down the middle of the long streets.
     for (const Area& road : {kFrontStreet, kMarketRow, kBackLane}) {
@@ -353,12 +382,12 @@ void buildPond(Context& c) {
     auto& fx = spray.addComponent<engine::ParticleEffect>();
     fx.startLifetime = {0.8f, 1.1f};
     fx.startSpeed = {2.2f, 2.8f};
-    fx.startSize = {0.08f, 0.14f};
-    fx.endSize = 1.8f;
+    fx.startSize = {0.05f, 0.09f};
+    fx.endSize = 1.4f;
     fx.gravity = 0.6f;
     fx.shapeAngle = 18;
     fx.rateOverTime = 60;
-    fx.startColor = Color(0.85f, 0.93f, 1.0f, 0.55f);
+    fx.startColor = Color(0.85f, 0.93f, 1.0f, 0.4f);
     fx.endColor = Color(1, 1, 1, 0);
     fx.space = engine::SimulationSpace::World;
     fx.maxParticles = 120;
@@ -569,6 +598,8 @@ void buildManagers(Context& c) {
     sky->setColor("_SkyTint", Color::rgb8(92, 146, 214));
     sky->setColor("_HorizonColor", Color::rgb8(214, 222, 226));
     sky->setColor("_GroundColor", Color::rgb8(120, 132, 110));
+    sky->setColor("_NightColor", Color(0.035f, 0.055f, 0.14f));
+    sky->setFloat("_Stars", 0.9f);
     if (auto* render = world.service<engine::RenderService>()) {
         auto& s = render->settings();
         s.skybox = sky;
@@ -611,9 +642,9 @@ void buildManagers(Context& c) {
     rain.shapeBox = {44, 44, 1};
     rain.startSpeed = {15, 18};
     rain.startLifetime = {0.9f, 1.1f};
-    rain.startSize = {0.025f, 0.035f};
-    rain.lengthScale = 0.045f;
-    rain.startColor = Color(0.75f, 0.82f, 0.9f, 0.45f);
+    rain.startSize = {0.03f, 0.045f};
+    rain.lengthScale = 0.05f;
+    rain.startColor = Color(0.78f, 0.84f, 0.92f, 0.6f);
     rain.endColor = Color(1, 1, 1, 1);
     rain.rateOverTime = c.options.withRain ? 2600.0f : 0.0f;
     rain.maxParticles = 3200;
@@ -634,6 +665,7 @@ void buildManagers(Context& c) {
     splash.rateOverTime = c.options.withRain ? 500.0f : 0.0f;
     splash.maxParticles = 300;
     splash.space = engine::SimulationSpace::World;
+    rainRoot.setLayerRecursively(kWeatherLayer);
     auto& follow = rainRoot.addComponent<RainFollow>();
     follow.rain = engine::Ref<engine::ParticleEffect>(&rain);
     follow.splashes = engine::Ref<engine::ParticleEffect>(&splash);
@@ -644,6 +676,7 @@ void buildManagers(Context& c) {
     auto& atmosphere = managers.addComponent<TownAtmosphere>();
     atmosphere.sky = sky;
     atmosphere.weather = engine::Ref<WeatherManager>(&weather);
+    atmosphere.sun = engine::Ref<engine::Light>(&sun);
 
     // The speech bubble and the rest of the town's screen.
     auto& speech = managers.addComponent<SpeechManager>();
@@ -663,6 +696,8 @@ void buildManagers(Context& c) {
         cam.depth = 10;
         cam.clearFlags = engine::CameraClear::SolidColor;
         cam.backgroundColor = Color::rgb8(70, 96, 64);
+        cam.drawFog = false;
+        cam.cullingMask = engine::kAllLayers & ~(1u << kWeatherLayer);
         cam.rect = {0.8f, 0.7f, 0.18f, 0.28f};
         map = &mapEye.addComponent<Minimap>();
         c.town.minimap = map;

@@ -116,7 +116,8 @@ TownPalette MakeTownPalette(engine::World& world) {
     p.asphalt = textured(world, "town asphalt", Color::rgb8(120, 120, 124), "asphalt", {1, 1});
     p.pavement = textured(world, "town pavement", Color::rgb8(206, 198, 186), "concrete", {1, 1});
     p.kerb = plain("town kerb", Color::rgb8(170, 166, 160));
-    p.square = textured(world, "town square", Color::rgb8(222, 196, 160), "concrete", {1, 1});
+    p.square = textured(world, "town square", Color::rgb8(196, 178, 160), "concrete", {1, 1});
+    p.joint = plain("town paving joint", Color::rgb8(150, 136, 122));
     p.stone = plain("town stone", Color::rgb8(176, 168, 156));
     p.water = textured(world, "town water", Color::rgb8(120, 180, 196), "water", {1, 1});
     p.wood = textured(world, "town wood", Color::rgb8(176, 128, 84), "wood", {1, 1});
@@ -482,9 +483,10 @@ void BuildSurroundings(engine::World& world, SceneObject& parent, const TownPale
     const MeshRef block = meshes::box({1, 1, 1});
     for (int i = 0; i < 34; ++i) {
         const float b = r.range(0.35f, 1.25f);
-        const float rad = r.range(175.0f, 215.0f);
-        const float w = r.range(8.0f, 18.0f);
-        const float h = r.range(14.0f, 52.0f) * (1 - std::abs(b - 0.8f));
+        // Far enough for the haze to leave only their outlines.
+        const float rad = r.range(240.0f, 285.0f);
+        const float w = r.range(10.0f, 22.0f);
+        const float h = r.range(20.0f, 70.0f) * (1 - std::abs(b - 0.8f));
         const float ground = hillHeight(rad, b, 90) - 2;
         const Vec3 at{std::sin(b) * rad, ground + h * 0.5f, std::cos(b) * rad};
         (i % 3 ? towers : towersDark).push_back({block, Mat4::trs(at, Quat::euler(0, r.range(0.0f, 90.0f), 0), {w, h, w * r.range(0.7f, 1.2f)})});

@@ -43,7 +43,7 @@ private:
 struct TownPalette {
     engine::MaterialRef brick, cream, slate, teal, mustard, terracotta, plaster, rose;
     engine::MaterialRef leaf, leafDark, leafLight, bark, grass, hill, hillFar;
-    engine::MaterialRef asphalt, pavement, kerb, square, stone, water;
+    engine::MaterialRef asphalt, pavement, kerb, square, joint, stone, water;
     engine::MaterialRef wood, woodDark, iron, frame, glass, lampGlass, awning, awningStripe;
     engine::MaterialRef skyline, skylineDark, goodsRed, goodsBlue, goodsYellow;
     engine::MaterialRef roofRed, roofSlate, door, doorTeal, plinth;

@@ -64,14 +64,6 @@ struct Builder {
     }
 };
 
-MeshRef flatRect(Vec2 size, float tile) {
-    Builder b;
-    const float x = size.x * 0.5f, z = size.y * 0.5f;
-    b.polygon({{-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}}, {0, 1, 0}, tile);
-    // Uvs continue across neighbouring rectangles only roughly; offsets hide the seams enough.
-    return b.done("flat");
-}
-
 void solidBox(SceneObject& o, Vec3 size, Vec3 center) {
     o.addComponent<engine::BoxCollider>(size).setCenter(center);
 }

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/light.h"
 #include "engine/render/render_service.h"
 #include "engine/ui/text.h"
@@ -97,6 +98,7 @@ protected:
         o.setTag("Player");
         o.setPosition(at);
         o.addComponent<engine::SphereCollider>(0.4f);
+        o.addComponent<engine::Rigidbody>(70.0f).setKinematic(true);
         world->flushCreated();
         return o;
     }

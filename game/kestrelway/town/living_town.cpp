@@ -1,6 +1,8 @@
 #include "game/kestrelway/town/living_town.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/clip_library.h"
 #include "engine/anim/clip_factory.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -12,6 +14,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
+#include "game/common/game_assets.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
 #include "game/kestrelway/town/city_points_manager.h"
@@ -101,7 +104,8 @@ const HouseAt kHouses[] = {
     {{25.5f, 40}, -90, {12, 9}, 2},
 };
 
-const Vec3 kSpawnPoints[] = {{0, 0, 30}, {-30, 0, 19.2f}, {30, 0, 12.8f}, {-43, 0, 40}, {43, 0, -10}, {0, 0, 63.2f}};
+// In the middle of open ground, so the 1.5 m scatter round them stays walkable.
+const Vec3 kSpawnPoints[] = {{0, 0, 28}, {-30, 0, 16}, {30, 0, 16}, {-43, 0, 40}, {43, 0, -10}, {0, 0, 60}};
 
 const Vec3 kTargetPoints[] = {
     // The square.
@@ -197,6 +201,32 @@ private:
     float rain_ = 0;
 };
 
+// The town's sound bed: a murmur of the town by day, quieter at night, and rain while it rains.
+class TownSounds : public engine::Component {
+public:
+    engine::Ref<engine::AudioSource> town;
+    engine::Ref<engine::AudioSource> rain;
+    engine::Ref<WeatherManager> weather;
+    engine::Ref<DayNightManager> clock;
+
+    void update() override {
+        const float dt = world().time().deltaTime;
+        const bool raining = weather && weather->IsRaining();
+        const bool night = clock && clock->isDark;
+        ease(rain.get(), raining ? 0.55f : 0.0f, dt);
+        ease(town.get(), night ? 0.08f : (raining ? 0.15f : 0.3f), dt);
+    }
+
+private:
+    static void ease(engine::AudioSource* s, float target, float dt) {
+        if (!s) return;
+        const float v = s->volume() + std::clamp(target - s->volume(), -dt * 0.35f, dt * 0.35f);
+        s->setVolume(v);
+        if (v > 0.001f && !s->isPlaying()) s->play();
+        if (v <= 0.001f && s->isPlaying()) s->stop();
+    }
+};
+
 // Carries the rain and its splashes along above the hero (or the main camera), and lets the
 // splashes follow the rain on and off.
 class RainFollow : public engine::Component {
@@ -242,7 +272,7 @@ public:
             auto& pointer = eye->addComponent<TargetPointer>();
             pointer.arrow = engine::textures::icon(engine::textures::Icon::Arrow, 64, Color::rgb8(255, 158, 51));
             pointer.size = 44;
-            pointer.distanceAbove = 3;
+            pointer.distanceAbove = 1.5f;
             if (initialTarget) pointer.PointedTarget = initialTarget;
         }
         setEnabled(false);
@@ -525,7 +555,7 @@ void buildShop(Context& c) {
     c.town.shopCounterFront = shop.transformPoint({0, 0, 1.9f});
 
     SceneObject& marker = c.world.createObject("Shop Marker", c.root);
-    marker.setPosition(shop.transformPoint({0, 2.4f, 1.5f}));
+    marker.setPosition(shop.transformPoint({0, 1.2f, 1.5f}));
     c.town.shopMarker = &marker;
 }
 
@@ -672,6 +702,21 @@ void buildManagers(Context& c) {
     auto& weather = managers.addComponent<WeatherManager>();
     weather.rainParticleSystem = engine::Ref<engine::ParticleEffect>(&rain);
     c.town.weather = &weather;
+
+    auto& assets = game::GameAssets::of(world);
+    auto loop = [&](std::string_view clip) -> engine::AudioSource& {
+        auto& source = managers.addComponent<engine::AudioSource>(assets.clip(clip));
+        source.setLoop(true);
+        source.setPlayOnAwake(false);
+        source.setSpatialBlend(0);
+        source.setVolume(0);
+        return source;
+    };
+    auto& sounds = managers.addComponent<TownSounds>();
+    sounds.town = engine::Ref<engine::AudioSource>(&loop(engine::clips::kAmbientTown));
+    sounds.rain = engine::Ref<engine::AudioSource>(&loop(engine::clips::kRain));
+    sounds.weather = engine::Ref<WeatherManager>(&weather);
+    sounds.clock = engine::Ref<DayNightManager>(&clock);
 
     auto& atmosphere = managers.addComponent<TownAtmosphere>();
     atmosphere.sky = sky;

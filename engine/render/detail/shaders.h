@@ -232,8 +232,12 @@ void main() {
     float dark = 1.0 - clamp(uExposure, 0.0, 1.0);
     float up = clamp(h, 0.0, 1.0);
     vec3 night = uNightColor * mix(1.25, 0.6, pow(up, 0.5));
-    vec2 cell = floor(vec2(atan(d.z, d.x) * 160.0, asin(clamp(h, -1.0, 1.0)) * 160.0));
-    float star = step(0.9965, hash(cell)) * (0.5 + 0.5 * hash(cell + 7.0)) * clamp(h * 5.0, 0.0, 1.0);
+    vec2 grid = vec2(atan(d.z, d.x), asin(clamp(h, -1.0, 1.0))) * 220.0;
+    vec2 cell = floor(grid);
+    // A small round point somewhere in one cell of a few hundred.
+    vec2 at = fract(grid) - (0.25 + 0.5 * vec2(hash(cell + 3.0), hash(cell + 5.0)));
+    float star = step(0.996, hash(cell)) * (0.5 + 0.5 * hash(cell + 7.0)) * clamp(h * 5.0, 0.0, 1.0);
+    star *= 1.0 - smoothstep(0.05, 0.16, length(at));
     fragColor = vec4(sky * max(uExposure, 0.0) + (night + vec3(star * uStars)) * dark, 1.0);
 }
 )";

@@ -554,6 +554,18 @@ void buildShop(Context& c) {
     c.town.seller = &script;
     c.town.shopCounterFront = shop.transformPoint({0, 0, 1.9f});
 
+    // A warm light over the counter, on with the street lamps.
+    SceneObject& shopLight = c.world.createObject("Shop Light", &shop);
+    shopLight.setLocalPosition({0, 3.4f, 0.5f});
+    auto& lamp = shopLight.addComponent<engine::Light>();
+    lamp.type = engine::LightType::Point;
+    lamp.color = Color(1.0f, 0.8f, 0.55f);
+    lamp.intensity = 1.8f;
+    lamp.range = 9;
+    lamp.setEnabled(false);
+    c.town.lamps.push_back(&lamp);
+    StaticPiece(c.world, shop, "Shop Lamp", meshes::sphere(0.22f, 8, 6), p.lampGlass, {0, 3.7f, 0.5f}, {}, false);
+
     SceneObject& marker = c.world.createObject("Shop Marker", c.root);
     marker.setPosition(shop.transformPoint({0, 1.2f, 1.5f}));
     c.town.shopMarker = &marker;

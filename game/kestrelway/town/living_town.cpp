@@ -263,6 +263,7 @@ public:
     engine::Ref<engine::SceneObject> initialTarget;
 
     void update() override {
+        if (!enabled()) return;
         engine::SceneObject* eye = cameraObject.get();
         if (!eye) {
             if (engine::Camera* cam = engine::Camera::main()) eye = &cam->object();
@@ -771,8 +772,12 @@ void buildManagers(Context& c) {
     }
 
     auto& mount = managers.addComponent<TargetPointerMount>();
-    if (c.options.pointerCamera) mount.cameraObject = c.options.pointerCamera->ref();
     if (c.options.pointAtShop && c.town.shopMarker) mount.initialTarget = c.town.shopMarker->ref();
+    if (c.options.pointerCamera) {
+        // Known now: the arrow is there (and registered) as soon as the scene is built.
+        mount.cameraObject = c.options.pointerCamera->ref();
+        mount.update();
+    }
 }
 
 // Finds the hero for the map once it exists.

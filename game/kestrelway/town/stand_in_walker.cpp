@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "engine/ui/skin.h"
@@ -152,6 +154,9 @@ void BuildTownWithStandInWalker(engine::World& world) {
     cam.fieldOfView = 62;
     cam.farClipPlane = 900;
     eye.addComponent<engine::AudioListener>();
+    // A body the townsfolk's and the seller's talk zones notice leaving.
+    walker.addComponent<engine::SphereCollider>(0.4f).setCenter({0, 0.9f, 0});
+    walker.addComponent<engine::Rigidbody>(70.0f).setKinematic(true);
     auto& w = walker.addComponent<StandInWalker>();
     w.town = &state->town;
 

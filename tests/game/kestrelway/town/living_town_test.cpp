@@ -5,6 +5,8 @@
 #include "engine/render/renderers.h"
 #include "game/kestrelway/town/living_town.h"
 #include "game/kestrelway/town/seller_script.h"
+#include "game/kestrelway/town/target_pointer.h"
+#include "engine/render/camera.h"
 #include "game/kestrelway/town/weather_manager.h"
 #include "town_fixture.h"
 
@@ -131,6 +133,25 @@ TEST_F(LivingTownTest, TheSellerIntroducesItselfThenOpensTheShop) {
     h.setPosition(town.shopCounterFront + Vec3{12, 0, 0});
     frames(6);
     EXPECT_EQ(probe.shopHidden, 1);
+}
+
+TEST(LivingTownPointer, TheArrowIsOnTheGivenCameraAsSoonAsTheTownIsBuilt) {
+    engine::World world;
+    game::installServices(world, {});
+    SceneObject& eye = world.createObject("Hero Camera");
+    eye.addComponent<engine::Camera>();
+    LivingTownOptions options;
+    options.pointerCamera = &eye;
+    options.pointAtShop = true;
+    options.withSurroundings = false;
+    LivingTown town = BuildLivingTown(world, options);
+    world.flushCreated();
+    TargetPointer* pointer = eye.getComponent<TargetPointer>();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(TargetPointer::Instance.get(), pointer) << "the task list can set its target before the first frame";
+    EXPECT_EQ(pointer->PointedTarget.get(), town.shopMarker);
+    world.run(3);
+    EXPECT_EQ(eye.getComponents<TargetPointer>().size(), 1u);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ public:
     CameraClear clearFlags = CameraClear::Sky;
     Color backgroundColor = Color::rgb8(49, 77, 121);
     LayerMask cullingMask = kAllLayers;
+    // False: this camera sees no distance fog (a map looking down from high up).
+    bool drawFog = true;
 
     void onEnable() override;
     void onDisable() override;

@@ -68,6 +68,9 @@ public:
     BlendMode blend = BlendMode::Transparent;
     // Destroy the object once stopped and every particle has died (one-shot explosions).
     bool destroyWhenFinished = false;
+    // Above 0: each particle is drawn stretched along its motion, this many seconds of travel
+    // long on top of its size (rain streaks, sparks); 0 draws round billboards.
+    float lengthScale = 0;
 
     void play();
     // Stops emitting; living particles play out unless `clearParticles`.
@@ -105,6 +108,16 @@ private:
     uint32_t rng_ = 0x9e3779b9u;
     RenderService* service_ = nullptr;
 };
+
+// The half-axes of a particle's quad (`right` across, `up` along): a billboard turned by
+// `rotationDegrees`, or with `lengthScale` > 0 and some motion, a streak along `velocity` seen
+// from `viewDirection` (camera to particle). `size` is the particle's full size.
+struct ParticleQuad {
+    Vec3 right;
+    Vec3 up;
+};
+ParticleQuad ParticleQuadAxes(Vec3 velocity, float size, float rotationDegrees, float lengthScale, Vec3 camRight,
+                              Vec3 camUp, Vec3 viewDirection);
 
 enum class TrailAlignment {
     FaceCamera,  // a ribbon turned towards the viewer (smoke, tracers)

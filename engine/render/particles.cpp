@@ -143,4 +143,19 @@ void ParticleEffect::simulate(float dt, float density) {
     if (destroyWhenFinished && !isAlive()) world().destroy(object());
 }
 
+ParticleQuad ParticleQuadAxes(Vec3 velocity, float size, float rotationDegrees, float lengthScale, Vec3 camRight,
+                              Vec3 camUp, Vec3 viewDirection) {
+    const float half = size * 0.5f;
+    const float speed = velocity.length();
+    if (lengthScale > 0 && speed > 1e-4f) {
+        const Vec3 along = velocity / speed;
+        Vec3 across = Vec3::cross(along, viewDirection);
+        // Seen end-on a streak has no width of its own: fall back on the view's right axis.
+        across = across.lengthSquared() > 1e-8f ? across.normalized() : camRight;
+        return {across * half, along * (half + speed * lengthScale * 0.5f)};
+    }
+    const float a = rotationDegrees * kDegToRad;
+    return {(camRight * std::cos(a) + camUp * std::sin(a)) * half, (camUp * std::cos(a) - camRight * std::sin(a)) * half};
+}
+
 }  // namespace engine

@@ -45,7 +45,9 @@ struct RenderSettings {
 
     // The sky material cameras that clear to the sky draw: colours "_SkyTint" (zenith),
     // "_HorizonColor", "_GroundColor", floats "_Exposure" (brightness, 1 by default),
-    // "_Rotation" (degrees about the vertical: turns the clouds), "_SunSize".
+    // "_Rotation" (degrees about the vertical: turns the clouds), "_SunSize"; and for the
+    // night, the colour "_NightColor" and the float "_Stars" (star brightness), which show
+    // through as the exposure falls below 1 (black and none by default).
     MaterialRef skybox;
     // Explicit sun; when unset the first enabled directional light is the sun.
     Ref<Light> sun;

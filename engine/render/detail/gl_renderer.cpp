@@ -214,7 +214,7 @@ struct GlRenderer::State {
     GLint effViewProj = -1, effTex = -1, effCameraPos = -1, effAdditive = -1, effFogMode = -1, effFogColor = -1,
           effFogParams = -1;
     GLint skyInvVP = -1, skyTint = -1, skyHorizon = -1, skyGround = -1, skyToSun = -1, skySunColor = -1,
-          skySunSize = -1, skyExposure = -1, skyRotation = -1;
+          skySunSize = -1, skyExposure = -1, skyRotation = -1, skyNight = -1, skyStars = -1;
     GLint scrScreen = -1, scrTex = -1;
 
     GLuint emptyVao = 0;
@@ -726,12 +726,12 @@ struct GlRenderer::State {
         glUniform3fv(lit.pointColor, kMaxPointLights, col);
         glUniform3f(lit.cameraPos, eye.x, eye.y, eye.z);
         glUniform1f(lit.additive, additive);
-        setFog(service.settings(), lit.fogMode, lit.fogColor, lit.fogParams);
+        setFog(service.settings(), cam.drawFog, lit.fogMode, lit.fogColor, lit.fogParams);
     }
 
-    static void setFog(const RenderSettings& s, GLint mode, GLint color, GLint params) {
+    static void setFog(const RenderSettings& s, bool cameraFog, GLint mode, GLint color, GLint params) {
         int m = 0;
-        if (s.fog) m = s.fogMode == FogMode::Linear ? 1 : (s.fogMode == FogMode::Exponential ? 2 : 3);
+        if (s.fog && cameraFog) m = s.fogMode == FogMode::Linear ? 1 : (s.fogMode == FogMode::Exponential ? 2 : 3);
         glUniform1i(mode, m);
         glUniform3f(color, s.fogColor.r, s.fogColor.g, s.fogColor.b);
         glUniform3f(params, std::max(s.fogDensity, 0.0f), s.fogStartDistance, s.fogEndDistance);
@@ -758,6 +758,8 @@ struct GlRenderer::State {
         glUniform1f(skySunSize, sky->getFloat("_SunSize", 0.04f));
         glUniform1f(skyExposure, sky->getFloat("_Exposure", 1));
         glUniform1f(skyRotation, sky->getFloat("_Rotation", 0) * kDegToRad);
+        col(skyNight, "_NightColor");
+        glUniform1f(skyStars, sky->getFloat("_Stars", 0));
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
@@ -815,12 +817,11 @@ struct GlRenderer::State {
             GLuint first = begin();
             for (const Particle& p : e->particles()) {
                 float share = p.age / p.lifetime;
-                float size = p.size * mathf::lerpUnclamped(1.0f, e->endSize, share) * 0.5f;
+                float size = p.size * mathf::lerpUnclamped(1.0f, e->endSize, share);
                 Vec3 pos = local ? model.transformPoint(p.position) : p.position;
-                float a = p.rotation * kDegToRad;
-                Vec3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * size;
-                Vec3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * size;
-                addQuad(pos, r, u, e->colorAt(share), {0, 0}, {1, 1});
+                Vec3 velocity = local ? model.transformDirection(p.velocity) : p.velocity;
+                ParticleQuad q = ParticleQuadAxes(velocity, size, p.rotation, e->lengthScale, camRight, camUp, pos - eye);
+                addQuad(pos, q.right, q.up, e->colorAt(share), {0, 0}, {1, 1});
             }
             finish(first, o.position(), e->texture ? e->texture : dotImage, e->blend, 0);
         }
@@ -1032,7 +1033,7 @@ struct GlRenderer::State {
                     glUniformMatrix4fv(effViewProj, 1, GL_FALSE, viewProj.m);
                     glUniform1i(effTex, 0);
                     glUniform3f(effCameraPos, eye.x, eye.y, eye.z);
-                    setFog(service.settings(), effFogMode, effFogColor, effFogParams);
+                    setFog(service.settings(), cam.drawFog, effFogMode, effFogColor, effFogParams);
                 }
                 setBlend(t.blend == BlendMode::Opaque ? BlendMode::Transparent : t.blend);
                 glUniform1f(effAdditive, t.blend == BlendMode::Additive ? 1.0f : 0.0f);
@@ -1154,6 +1155,8 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     s.skySunSize = u(sp, "uSunSize");
     s.skyExposure = u(sp, "uExposure");
     s.skyRotation = u(sp, "uRotation");
+    s.skyNight = u(sp, "uNightColor");
+    s.skyStars = u(sp, "uStars");
     s.scrScreen = u(s.screenProgram, "uScreen");
     s.scrTex = u(s.screenProgram, "uTex");
 

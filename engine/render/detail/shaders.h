@@ -195,6 +195,8 @@ uniform vec3 uSunColor;
 uniform float uSunSize;
 uniform float uExposure;
 uniform float uRotation;
+uniform vec3 uNightColor;
+uniform float uStars;
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -226,7 +228,17 @@ void main() {
     float sd = dot(d, uToSun);
     float r = max(uSunSize, 0.001);
     sky += uSunColor * (smoothstep(cos(r * 1.25), cos(r), sd) + 0.25 * pow(max(sd, 0.0), 48.0));
-    fragColor = vec4(sky * max(uExposure, 0.0), 1.0);
+    // As the exposure falls the night's own colour and its stars come through.
+    float dark = 1.0 - clamp(uExposure, 0.0, 1.0);
+    float up = clamp(h, 0.0, 1.0);
+    vec3 night = uNightColor * mix(1.25, 0.6, pow(up, 0.5));
+    vec2 grid = vec2(atan(d.z, d.x), asin(clamp(h, -1.0, 1.0))) * 220.0;
+    vec2 cell = floor(grid);
+    // A small round point somewhere in one cell of a few hundred.
+    vec2 at = fract(grid) - (0.25 + 0.5 * vec2(hash(cell + 3.0), hash(cell + 5.0)));
+    float star = step(0.996, hash(cell)) * (0.5 + 0.5 * hash(cell + 7.0)) * clamp(h * 5.0, 0.0, 1.0);
+    star *= 1.0 - smoothstep(0.05, 0.16, length(at));
+    fragColor = vec4(sky * max(uExposure, 0.0) + (night + vec3(star * uStars)) * dark, 1.0);
 }
 )";
 

@@ -253,6 +253,40 @@ TEST_F(RenderPixels, SkyExposureDarkensTheSky) {
     EXPECT_EQ(render().settings().skyFloat("_Exposure"), 0);
 }
 
+TEST_F(RenderPixels, ACameraWithoutFogSeesThroughIt) {
+    auto& cam = makeCamera({});
+    makeBox({0, 0, 30}, unlit(Color::red()), {20, 20, 1});
+    auto& s = render().settings();
+    s.fog = true;
+    s.fogMode = FogMode::ExponentialSquared;
+    s.fogDensity = 0.2f;
+    s.fogColor = Color(0, 0, 1);
+    frame();
+    EXPECT_FALSE(isRed(pixel(kWidth / 2.0f, kHeight / 2.0f)));
+    cam.drawFog = false;
+    frame();
+    EXPECT_TRUE(isRed(pixel(kWidth / 2.0f, kHeight / 2.0f)));
+}
+
+TEST_F(RenderPixels, ADarkSkyShowsItsNightColour) {
+    auto& cam = makeCamera({}, {-30, 0, 0});
+    cam.clearFlags = CameraClear::Sky;
+    render().settings().setSkyFloat("_Exposure", 0);
+    render().settings().skybox->setColor("_NightColor", Color(0.05f, 0.08f, 0.3f));
+    frame();
+    Color c = pixel(kWidth / 2.0f, kHeight / 2.0f);
+    EXPECT_GT(c.b, 0.1f);
+    EXPECT_GT(c.b, c.r * 2);
+    // At full exposure the night colour is gone.
+    render().settings().setSkyFloat("_Exposure", 1);
+    frame();
+    Color day = pixel(kWidth / 2.0f, kHeight / 2.0f);
+    render().settings().skybox->setColor("_NightColor", Color(0, 0, 0));
+    frame();
+    Color plain = pixel(kWidth / 2.0f, kHeight / 2.0f);
+    EXPECT_NEAR(day.b, plain.b, 0.01f);
+}
+
 TEST_F(RenderPixels, SunLightsFacesTowardsItAndCastsShadows) {
     render().settings().ambientColor = Color::gray(0.2f);
     auto& sunObj = world().createObject("Sun");

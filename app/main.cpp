@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     bool windowed = false;
     bool demo = false;
     bool fixedStep = false;
+    float stepSeconds = 0;
     std::vector<std::string> presses;
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     app.add_flag("--windowed", windowed, "Start in a window (the default)");
     app.add_flag("--demo", demo, "The campaign drives itself to every objective (attract mode)");
     app.add_flag("--fixed-step", fixedStep, "Step exactly 1/60 s per frame, also with a window (repeatable captures)");
+    app.add_option("--step-seconds", stepSeconds,
+                   "With --fixed-step, seconds per frame instead of 1/60 (at most 0.25; reach late moments quickly)")
+        ->check(CLI::Range(0.0f, 0.25f));
     app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape); repeatable");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     if (!sceneNameGiven(argc, argv)) return 2;
@@ -223,6 +227,7 @@ int main(int argc, char** argv) {
         loop.screenshotOnExit = screenshot;
         loop.dataDir = data;
         loop.fixedStep = fixedStep;
+        loop.stepSeconds = stepSeconds;
         if (input && !scriptedKeys.empty()) {
             loop.beforeFrame = [input, &world, &scriptedKeys] {
                 const auto frame = static_cast<int>(world.time().frameCount);

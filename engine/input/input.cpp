@@ -155,6 +155,9 @@ struct InputService::Impl {
     std::vector<PointerInput> pendingPointers;
     Vec2 pendingMouseDelta;
     float pendingScroll = 0;
+    std::string pendingText;
+    std::string frameText;
+    bool textInput = false;
 
     // Frame state.
     std::array<uint8_t, kKeyCodeCount> held{};  // source bits
@@ -337,6 +340,8 @@ void InputService::beginFrame(World& world) {
     }
     m.pendingKeys.clear();
 
+    m.frameText.swap(m.pendingText);
+    m.pendingText.clear();
     m.mouseDelta = m.pendingMouseDelta;
     m.pendingMouseDelta = {};
     m.scroll = m.pendingScroll;
@@ -410,6 +415,7 @@ void InputService::handleEvent(const SDL_Event& e) {
             m.key(k, kKeyboard, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_TEXTINPUT: m.pendingText += e.text.text; break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as fingers
             SDL_Window* w = SDL_GetWindowFromID(e.motion.windowID);
@@ -617,6 +623,18 @@ bool InputService::anyKey() const {
 bool InputService::anyKeyDown() const {
     return std::any_of(impl_->down.begin() + 1, impl_->down.end(), [](bool d) { return d; });
 }
+
+void InputService::injectText(std::string_view utf8) { impl_->pendingText.append(utf8); }
+const std::string& InputService::inputString() const { return impl_->frameText; }
+void InputService::setTextInputActive(bool active) {
+    if (impl_->textInput == active) return;
+    impl_->textInput = active;
+    if (impl_->window) {
+        if (active) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+}
+bool InputService::textInputActive() const { return impl_->textInput; }
 
 bool InputService::getMouseButton(int button) const { return button >= 0 && button <= 2 && getKey(mouseKey(button)); }
 bool InputService::getMouseButtonDown(int button) const {

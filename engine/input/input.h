@@ -11,6 +11,7 @@
 #include "engine/input/key_code.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,8 @@ public:
     void clearAxisOverrides();
     // Everything held goes up (the window lost focus).
     void releaseAll();
+    // Text typed (UTF-8), as the platform composes it; it reaches inputString at the next frame.
+    void injectText(std::string_view utf8);
 
     // ---- Keys
     bool getKey(KeyCode key) const;
@@ -110,6 +113,13 @@ public:
     bool getKeyUp(KeyCode key) const;
     bool anyKey() const;
     bool anyKeyDown() const;
+
+    // ---- Typed text: what the keyboard (or the phone's on-screen keyboard) typed this frame,
+    // in UTF-8. Text fields ask for text input while they have the focus, which on phones brings
+    // up the on-screen keyboard.
+    const std::string& inputString() const;
+    void setTextInputActive(bool active);
+    bool textInputActive() const;
 
     // ---- Mouse (0 left, 1 right, 2 middle)
     bool getMouseButton(int button) const;

@@ -44,7 +44,7 @@ int runFrameLoop(World& world, Window* window, const FrameLoopOptions& options) 
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         } else {
-            dt = 1.0f / static_cast<float>(target > 0 ? target : 60);
+            dt = options.stepSeconds > 0 ? options.stepSeconds : 1.0f / static_cast<float>(target > 0 ? target : 60);
         }
         world.step(dt);
         ++framesRun;

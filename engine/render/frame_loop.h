@@ -23,6 +23,9 @@ struct FrameLoopOptions {
     // Steps of exactly 1 / target frame rate without pacing, also with a window, so captures
     // and scripted runs land on the same frame every time.
     bool fixedStep = false;
+    // With fixedStep: the length of each step in seconds instead (0: 1 / target frame rate), so a
+    // capture can reach a late moment of the game in few frames.
+    float stepSeconds = 0;
 };
 
 // Runs frames until done; returns the process exit code (0, or 1 when the exit screenshot

@@ -469,6 +469,15 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     out.crates.push_back(&crate(world, &garden, {-6.5f, 0, 6.0f}, 5, 0.8f, 1));
     out.crates.push_back(&crate(world, &living, {-1.2f, kFloor, -0.6f}, 8, 0.6f, 2));
 
+    const int roofLayer = world.layers().define(kRoofLayer);
+    for (SceneObject* part : house.children()) {
+        static const char* const roofParts[] = {"Ceiling", "Porch Roof", "Roof Front", "Roof Back", "Ridge",
+                                                "Gable",   "Chimney",    "Chimney Cap", "Gutter"};
+        for (const char* name : roofParts) {
+            if (part->name == name) part->setLayerRecursively(roofLayer);
+        }
+    }
+
     out.frontDoor = {-2.0f, kFloor, kFront};
     return out;
 }
@@ -476,7 +485,7 @@ HeroHouse BuildHeroHouse(engine::World& world) {
 SceneObject& BuildFrontStreet(engine::World& world) {
     SceneObject& street = world.createObject("Front Street");
     const float length = 96;
-    auto asphalt = textured(world, Color::white(), "road", 0.125f, "street_asphalt");
+    auto asphalt = textured(world, Color::rgb8(150, 150, 154), "asphalt", 0.25f, "street_asphalt");
     auto pavement = textured(world, Color::rgb8(206, 200, 190), "concrete", 0.6f, "pavement");
     auto kerb = lp::Paint(Color::rgb8(170, 168, 162), "kerb");
     auto paint = lp::Paint(Color::rgb8(240, 236, 220), "road_paint");

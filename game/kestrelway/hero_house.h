@@ -17,6 +17,8 @@ class Rigidbody;
 namespace Kestrelway {
 
 inline constexpr float kHouseFloorHeight = 0.32f;
+// Roofs and ceilings: the map's camera leaves them out and looks into the rooms.
+inline constexpr const char* kRoofLayer = "Roof";
 
 struct HeroHouse {
     engine::SceneObject* root = nullptr;

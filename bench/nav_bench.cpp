@@ -155,7 +155,7 @@ void BM_NavTownfolk(benchmark::State& state) {
     state.counters["moving"] = moving;
     state.counters["arrivalsPerFrame"] = frames ? static_cast<double>(arrivals) / static_cast<double>(frames + 120) : 0;
 }
-BENCHMARK(BM_NavTownfolk)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_NavTownfolk)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -509,13 +509,15 @@ void NavigationService::Impl::writeBack(NavAgent& a, float dt) {
     const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
     if (!ag || ag->state != DT_CROWDAGENT_STATE_WALKING) return;
     SceneObject& o = a.object();
-    o.setPosition(groundAt(ag->npos));
-    a.lastWritten_ = o.position();
+    const Vec3 at = groundAt(ag->npos);
     Vec3 v = toVec(ag->vel);
     if (a.updateRotation && !a.stopped_ && v.x * v.x + v.z * v.z > 0.01f) {
         Quat face = Quat::lookRotation(Vec3{v.x, 0, v.z});
-        o.setRotation(Quat::rotateTowards(o.rotation(), face, a.angularSpeed * dt));
+        o.setPositionAndRotation(at, Quat::rotateTowards(o.rotation(), face, a.angularSpeed * dt));
+    } else {
+        o.setPosition(at);
     }
+    a.lastWritten_ = o.position();
     a.remainingFrame_ = -1;
     if (!a.planned_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
         a.endInView_ = false;

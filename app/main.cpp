@@ -1,5 +1,6 @@
 // kestrelrun: the game's executable.
 
+#include "app/engine_setup.h"
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     bool windowed = false;
     bool demo = false;
     bool fixedStep = false;
+    bool stats = false;
     std::vector<std::string> presses;
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     app.add_flag("--demo", demo, "The campaign drives itself to every objective (attract mode)");
     app.add_flag("--fixed-step", fixedStep, "Step exactly 1/60 s per frame, also with a window (repeatable captures)");
     app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape); repeatable");
+    app.add_flag("--stats", stats, "Log the frame statistics once a second (F3 shows them on screen)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     CLI11_PARSE(app, argc, argv);
 
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
         setup.silent = headless;
         setup.mouseAsTouch = controls == "touch";
         game::installServices(world, setup);
+        kestrelrun::installEngineExtras(world, stats);
         auto* input = world.service<engine::InputService>();
         if (window && input) {
             input->setWindow(window->sdlWindow());

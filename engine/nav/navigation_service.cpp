@@ -691,6 +691,7 @@ void NavigationService::sceneLoaded(World& world) {
 void NavigationService::afterUpdate(World& world) {
     Impl& im = *impl_;
     ++im.frame;
+    world.frameStats().agents = im.inCrowd;
     if (!im.crowd) return;
     const float dt = world.time().deltaTime;
 

@@ -70,6 +70,7 @@ public:
     NavigationService(const NavigationService&) = delete;
     NavigationService& operator=(const NavigationService&) = delete;
 
+    FramePhase phase() const override { return FramePhase::Navigation; }
     void afterUpdate(World& world) override;
     void sceneUnloaded(World& world) override;
     void sceneLoaded(World& world) override;

@@ -1,6 +1,8 @@
 // Physics service costs: our step against raw Bullet doing the same work (250, 1 000 and 4 000
 // boxes falling into ten-layer piles; compare the pairs of the same size), a car on four raycast
-// wheels, and batches of queries.
+// wheels, and batches of queries. On a shared machine compare the "_min" rows of
+//   bench_physics_bench --benchmark_filter=Boxes --benchmark_enable_random_interleaving=true
+// (five runs of each, shuffled, so a busy spell cannot favour one side).
 
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -65,7 +68,16 @@ void BM_Boxes_OurStep(benchmark::State& state) {
     for (auto _ : state) s.physics->fixedStep(*s.world, kDt);
     state.SetLabel("includes pose write-back and contact events");
 }
-BENCHMARK(BM_Boxes_OurStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_Boxes_OurStep)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Iterations(kSteps)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 struct RawBullet {
     btDefaultCollisionConfiguration config;
@@ -111,7 +123,14 @@ void BM_Boxes_RawBullet(benchmark::State& state) {
     RawBullet raw(static_cast<int>(state.range(0)));
     for (auto _ : state) raw.world.stepSimulation(kDt, 0, kDt);
 }
-BENCHMARK(BM_Boxes_RawBullet)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Boxes_RawBullet)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Iterations(kSteps)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CarOnFourWheels_Step(benchmark::State& state) {
     OurScene s;

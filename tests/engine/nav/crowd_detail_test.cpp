@@ -15,6 +15,7 @@ namespace {
 struct Scene {
     NavWorld w;
     std::vector<NavAgent*> near, far;
+    NavAgent* loner = nullptr;  // far off to the west, alone
 
     explicit Scene(bool detail) {
         w.ground({90, 0.2f, 30});
@@ -30,6 +31,8 @@ struct Scene {
             a.setDestination({i % 2 ? 40.0f : 28.0f, 0, -z});
             far.push_back(&a);
         }
+        loner = &w.agent({-42, 0, 12}, "Loner");
+        loner->setDestination({-25, 0, 12});
         if (detail) {
             w.nav.setCrowdDetail({10.0f, 4});
             w.nav.setDetailCentre(Vec3{0, 0, 0});
@@ -43,7 +46,7 @@ TEST(CrowdDetail, NearAgentsWalkExactlyAsWithoutIt) {
     for (int frame = 0; frame < 300; ++frame) {
         plain.w.world.step(kFrame);
         detailed.w.world.step(kFrame);
-        farFrames += detailed.w.nav.farAgentCount() == 6 ? 1 : 0;
+        farFrames += detailed.w.nav.farAgentCount() == 7 ? 1 : 0;
         for (size_t i = 0; i < plain.near.size(); ++i) {
             const Vec3 a = plain.near[i]->object().position(), b = detailed.near[i]->object().position();
             ASSERT_EQ(a, b) << "walker " << i << " at frame " << frame;
@@ -51,7 +54,7 @@ TEST(CrowdDetail, NearAgentsWalkExactlyAsWithoutIt) {
             ASSERT_EQ(plain.near[i]->remainingDistance(), detailed.near[i]->remainingDistance());
         }
     }
-    EXPECT_EQ(farFrames, 300) << "the far group must have been far all along";
+    EXPECT_EQ(farFrames, 300) << "the far agents must have been far all along";
     for (NavAgent* a : detailed.near) EXPECT_TRUE(hasArrived(*a));
 }
 
@@ -82,13 +85,28 @@ TEST(CrowdDetail, FarAgentsAreSteppedEveryFewFramesAndStillArrive) {
     }
 }
 
+TEST(CrowdDetail, AFarAgentTakesAsLongToGetThereAsWithoutIt) {
+    Scene plain(false), detailed(true);
+    int plainFrames = 0, detailedFrames = 0;
+    for (int frame = 1; frame <= 900 && (!plainFrames || !detailedFrames); ++frame) {
+        plain.w.world.step(kFrame);
+        detailed.w.world.step(kFrame);
+        if (!plainFrames && hasArrived(*plain.loner)) plainFrames = frame;
+        if (!detailedFrames && hasArrived(*detailed.loner)) detailedFrames = frame;
+    }
+    ASSERT_GT(plainFrames, 0);
+    ASSERT_GT(detailedFrames, 0);
+    EXPECT_NEAR(detailedFrames, plainFrames, 8) << "a few frames either way, not faster or slower walking";
+    EXPECT_LE(flatDistance(detailed.loner->object().position(), {-25, 0, 12}), 0.4f);
+}
+
 TEST(CrowdDetail, ACentreThatFollowsAnAgentBringsItBackToFullSteps) {
     Scene s(true);
     NavAgent& a = *s.far[1];
     std::optional<Vec3> centre = Vec3{0, 0, 0};
     s.w.nav.setDetailCentreSource([&] { return centre; });
     s.w.run(0.5f);
-    ASSERT_EQ(s.w.nav.farAgentCount(), 6);
+    ASSERT_EQ(s.w.nav.farAgentCount(), 7);
     centre = a.object().position();
     s.w.world.step(kFrame);
     int moves = 0;

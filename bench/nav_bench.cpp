@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -159,11 +160,15 @@ void BM_NavTownfolk(benchmark::State& state) {
     state.counters["moving"] = moving;
     state.counters["arrivalsPerFrame"] = frames ? static_cast<double>(arrivals) / static_cast<double>(frames + 120) : 0;
 }
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_NavTownfolk)
     ->ArgsProduct({{100, 500, 2000}, {0, 1}})
     ->ArgNames({"agents", "detail"})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
 

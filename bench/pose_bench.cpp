@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -107,7 +108,18 @@ void BM_EnemyPoses(benchmark::State& state) {
     state.counters["perEnemy"] = benchmark::Counter(
         static_cast<double>(enemies), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EnemyPoses)->Arg(16)->Arg(160)->Arg(800)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+// Three runs of each, compared by their fastest ("_min"): a busy machine hurts the largest
+// crowd most, which is not what is measured here.
+BENCHMARK(BM_EnemyPoses)
+    ->Arg(16)
+    ->Arg(160)
+    ->Arg(800)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
 

@@ -182,10 +182,6 @@ void SceneObject::markPoseDirty() {
     for (auto* c : children_) c->markPoseDirty();
 }
 
-uint64_t SceneObject::poseVersion() const {
-    updateWorldCache();
-    return poseVersion_;
-}
 
 void SceneObject::updateWorldCache() const {
     if (!worldDirty_) return;

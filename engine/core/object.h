@@ -196,7 +196,10 @@ public:
     void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
     // Bumped whenever this object's or any ancestor's pose changes; services cache against it.
     // Reading it brings the world pose up to date, so the next change is seen again.
-    uint64_t poseVersion() const;
+    uint64_t poseVersion() const {
+        if (worldDirty_) updateWorldCache();
+        return poseVersion_;
+    }
 
     // Components.
     template <class T, class... Args>

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/data_folder_lock.h"
+#include "app/engine_setup.h"
 #include "app/lifecycle_events.h"
 #include "app/shutdown_signals.h"
 #include "engine/core/log.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     bool demo = false;
     bool fixedStep = false;
     float stepSeconds = 0;
+    bool stats = false;
     std::vector<std::string> presses;
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
                    "With --fixed-step, seconds per frame instead of 1/60 (at most 0.25; reach late moments quickly)")
         ->check(CLI::Range(0.0f, 0.25f));
     app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape); repeatable");
+    app.add_flag("--stats", stats, "Log the frame statistics once a second (F3 shows them on screen)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     if (!sceneNameGiven(argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);
@@ -204,6 +207,7 @@ int main(int argc, char** argv) {
         setup.silent = headless;
         setup.mouseAsTouch = controls == "touch";
         game::installServices(world, setup);
+        kestrelrun::installEngineExtras(world, stats);
         auto* input = world.service<engine::InputService>();
         if (window && input) {
             input->setWindow(window->sdlWindow());

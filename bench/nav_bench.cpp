@@ -1,9 +1,12 @@
 // Navigation costs on a town block of 200 m x 200 m: 10 x 10 blocks of raised pavement, each
 // with a building on it, streets between them. Building the mesh cold and from a warm cache,
-// and 500 townsfolk walking it (cost of one 60 Hz frame; the aim is under 2 ms on one core).
+// and 100, 500 and 2 000 townsfolk walking it (cost of one 60 Hz frame), in full and with the
+// crowd's level of detail around a camera in the middle of the town (the second argument, 1);
+// the aim is 500 under 0.5 ms here, about 2 ms on a phone's core.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -115,6 +118,7 @@ void BM_NavTownfolk(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Town town;
     town.nav->build(*town.world);
+    if (state.range(1) != 0) town.nav->setDetailCentre(Vec3{0, 0, 0});
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> pace(1.1f, 1.75f);
     std::vector<NavAgent*> agents;
@@ -152,10 +156,19 @@ void BM_NavTownfolk(benchmark::State& state) {
     int moving = 0;
     for (NavAgent* a : agents) moving += a->velocity().length() > 0.3f ? 1 : 0;
     state.counters["agents"] = town.nav->activeAgentCount();
+    state.counters["far"] = town.nav->farAgentCount();
     state.counters["moving"] = moving;
     state.counters["arrivalsPerFrame"] = frames ? static_cast<double>(arrivals) / static_cast<double>(frames + 120) : 0;
 }
-BENCHMARK(BM_NavTownfolk)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_NavTownfolk)
+    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->ArgNames({"agents", "detail"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
 

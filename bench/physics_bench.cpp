@@ -1,5 +1,8 @@
-// Physics service costs: our step against raw Bullet doing the same work, a car on four raycast
-// wheels, and batches of queries.
+// Physics service costs: our step against raw Bullet doing the same work (250, 1 000 and 4 000
+// boxes falling into ten-layer piles; compare the pairs of the same size), a car on four raycast
+// wheels, and batches of queries. On a shared machine compare the "_min" rows of
+//   bench_physics_bench --benchmark_filter=Boxes --benchmark_enable_random_interleaving=true
+// (five runs of each, shuffled, so a busy spell cannot favour one side).
 
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,14 +23,21 @@ namespace {
 
 using namespace engine;
 
-constexpr int kSide = 10;  // 10 x 10 x 10 boxes
+constexpr int kSide = 10;  // the query benchmarks: 10 x 10 x 10 boxes
 constexpr float kSpacing = 1.5f;
 constexpr int kSteps = 600;  // both simulations run the same 12 s of falling and piling up
 constexpr float kDt = 0.02f;
 
-Vec3 boxPosition(int i) {
-    int x = i % kSide, z = (i / kSide) % kSide, y = i / (kSide * kSide);
-    return {(x - kSide / 2) * kSpacing + 0.1f * float(y % 2), 1.0f + y * kSpacing, (z - kSide / 2) * kSpacing};
+// Ten layers of `side` x `side` boxes.
+int sideFor(int count) {
+    int side = 1;
+    while (side * side * 10 < count) ++side;
+    return side;
+}
+
+Vec3 boxPosition(int i, int side = kSide) {
+    int x = i % side, z = (i / side) % side, y = i / (side * side);
+    return {(x - side / 2) * kSpacing + 0.1f * float(y % 2), 1.0f + y * kSpacing, (z - side / 2) * kSpacing};
 }
 
 struct OurScene {
@@ -38,10 +49,11 @@ struct OurScene {
         g.setPosition({0, -0.5f, 0});
         g.addComponent<BoxCollider>(Vec3{400, 1, 400});
     }
-    void boxes(bool dynamic) {
-        for (int i = 0; i < kSide * kSide * kSide; ++i) {
+    void boxes(bool dynamic, int count = kSide * kSide * kSide) {
+        const int side = sideFor(count);
+        for (int i = 0; i < count; ++i) {
             SceneObject& o = world->createObject("Box");
-            o.setPosition(boxPosition(i));
+            o.setPosition(boxPosition(i, side));
             o.addComponent<BoxCollider>(Vec3{1, 1, 1});
             if (dynamic) o.addComponent<Rigidbody>(1);
         }
@@ -49,14 +61,23 @@ struct OurScene {
     }
 };
 
-void BM_Boxes1000_OurStep(benchmark::State& state) {
+void BM_Boxes_OurStep(benchmark::State& state) {
     OurScene s;
     s.ground();
-    s.boxes(true);
+    s.boxes(true, static_cast<int>(state.range(0)));
     for (auto _ : state) s.physics->fixedStep(*s.world, kDt);
     state.SetLabel("includes pose write-back and contact events");
 }
-BENCHMARK(BM_Boxes1000_OurStep)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_Boxes_OurStep)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Iterations(kSteps)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 struct RawBullet {
     btDefaultCollisionConfiguration config;
@@ -69,7 +90,8 @@ struct RawBullet {
     btCollisionObject ground;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    RawBullet() {
+    explicit RawBullet(int count) {
+        const int side = sideFor(count);
         world.setGravity(btVector3(0, -9.81f, 0));
         boxShape.setMargin(0.04f);
         ground.setCollisionShape(&groundShape);
@@ -78,12 +100,12 @@ struct RawBullet {
         world.addCollisionObject(&ground);
         btVector3 inertia;
         boxShape.calculateLocalInertia(1, inertia);
-        for (int i = 0; i < kSide * kSide * kSide; ++i) {
+        for (int i = 0; i < count; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
             info.m_friction = 0.6f;
             info.m_angularDamping = 1 - std::exp(-0.05f);
             auto b = std::make_unique<btRigidBody>(info);
-            Vec3 p = boxPosition(i);
+            Vec3 p = boxPosition(i, side);
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
             b->setCcdMotionThreshold(0.5f);
             b->setCcdSweptSphereRadius(0.4f);
@@ -97,11 +119,18 @@ struct RawBullet {
     }
 };
 
-void BM_Boxes1000_RawBullet(benchmark::State& state) {
-    RawBullet raw;
+void BM_Boxes_RawBullet(benchmark::State& state) {
+    RawBullet raw(static_cast<int>(state.range(0)));
     for (auto _ : state) raw.world.stepSimulation(kDt, 0, kDt);
 }
-BENCHMARK(BM_Boxes1000_RawBullet)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Boxes_RawBullet)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Iterations(kSteps)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CarOnFourWheels_Step(benchmark::State& state) {
     OurScene s;

@@ -55,10 +55,47 @@ std::array<float, 4> AnimationTrack::sample(float t) const {
     if (kind == TrackKind::Active || interpolation == Interpolation::Step) return a;
     if (interpolation == Interpolation::Smooth) u = u * u * (3 - 2 * u);
     if (kind == TrackKind::Rotation) {
-        Quat q = Quat::slerp({a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]}, u);
+        // Quat::slerp, with the inverse cosine and one sine taken once per segment.
+        const Arc& r = arc(k);
+        u = std::clamp(u, 0.0f, 1.0f);
+        float wa, wb;
+        if (r.linear) {
+            wa = 1 - u;
+            wb = u;
+        } else {
+            float su = std::sin(u * r.theta), cu = std::cos(u * r.theta);
+            wa = (r.sinTheta * cu - r.cosTheta * su) / r.sinTheta;
+            wb = su / r.sinTheta;
+        }
+        wb *= r.sign;
+        Quat q = Quat{a[0] * wa + b[0] * wb, a[1] * wa + b[1] * wb, a[2] * wa + b[2] * wb, a[3] * wa + b[3] * wb}
+                     .normalized();
         return {q.x, q.y, q.z, q.w};
     }
     return {a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u, a[3] + (b[3] - a[3]) * u};
+}
+
+const AnimationTrack::Arc& AnimationTrack::arc(size_t segment) const {
+    if (arcs_.size() + 1 != values.size()) {
+        arcs_.assign(values.size() > 0 ? values.size() - 1 : 0, Arc{});
+        for (size_t i = 0; i < arcs_.size(); ++i) {
+            const auto& a = values[i];
+            const auto& b = values[i + 1];
+            float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+            Arc& r = arcs_[i];
+            if (d < 0) {
+                r.sign = -1;
+                d = -d;
+            }
+            r.linear = d > 0.9995f;
+            if (!r.linear) {
+                r.theta = std::acos(std::clamp(d, -1.0f, 1.0f));
+                r.sinTheta = std::sin(r.theta);
+                r.cosTheta = std::cos(r.theta);
+            }
+        }
+    }
+    return arcs_[segment];
 }
 
 AnimationClip::AnimationClip(std::string name, WrapMode wrap) : name_(std::move(name)), wrap_(wrap) {}

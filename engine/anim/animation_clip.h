@@ -42,6 +42,16 @@ struct AnimationTrack {
     std::vector<std::array<float, 4>> values;  // xyz(w), rgba, or x
 
     std::array<float, 4> sample(float t) const;
+
+private:
+    // Rotation tracks: per key segment, what spherical interpolation needs that does not
+    // depend on where in the segment it samples (the angle, its sine and cosine, the side).
+    struct Arc {
+        float theta = 0, sinTheta = 0, cosTheta = 1, sign = 1;
+        bool linear = true;
+    };
+    mutable std::vector<Arc> arcs_;
+    const Arc& arc(size_t segment) const;
 };
 
 struct AnimationEvent {

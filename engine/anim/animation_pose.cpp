@@ -108,9 +108,12 @@ void PoseChannels::apply(bool fillRest) {
         float w = c.weight;
         if (w <= 0) {
             // Nothing of this frame moves it: an animator puts it back at rest.
-            if (c.kind == TrackKind::Position) o->setLocalPosition(c.restPosition);
-            if (c.kind == TrackKind::Rotation) o->setLocalRotation(c.restRotation);
-            if (c.kind == TrackKind::Scale) o->setLocalScale(c.restScale);
+            // Writing only what differs keeps a resting limb (and all below it) clean.
+            if (c.kind == TrackKind::Position && o->localPosition() != c.restPosition)
+                o->setLocalPosition(c.restPosition);
+            if (c.kind == TrackKind::Rotation && o->localRotation() != c.restRotation)
+                o->setLocalRotation(c.restRotation);
+            if (c.kind == TrackKind::Scale && o->localScale() != c.restScale) o->setLocalScale(c.restScale);
             continue;
         }
         if (fillRest && w < 1) {
@@ -141,13 +144,13 @@ void PoseChannels::apply(bool fillRest) {
         for (float& x : s) x /= w;
         switch (c.kind) {
             case TrackKind::Position:
-                o->setLocalPosition({s[0], s[1], s[2]});
+                if (Vec3 p{s[0], s[1], s[2]}; o->localPosition() != p) o->setLocalPosition(p);
                 break;
             case TrackKind::Rotation:
-                o->setLocalRotation(Quat{s[0], s[1], s[2], s[3]}.normalized());
+                if (Quat q = Quat{s[0], s[1], s[2], s[3]}.normalized(); o->localRotation() != q) o->setLocalRotation(q);
                 break;
             case TrackKind::Scale:
-                o->setLocalScale({s[0], s[1], s[2]});
+                if (Vec3 sc{s[0], s[1], s[2]}; o->localScale() != sc) o->setLocalScale(sc);
                 break;
             case TrackKind::Active:
                 if (o->activeSelf() != c.activeValue) o->setActive(c.activeValue);

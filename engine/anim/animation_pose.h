@@ -30,21 +30,21 @@ public:
 
 private:
     struct Channel {
-        Ref<SceneObject> target;
+        // What every frame reads and writes comes first, so that it shares cache lines.
         TrackKind kind = TrackKind::Position;
-        std::string path;
-        std::string property;
-        Vec3 restPosition{};
-        Quat restRotation{};
-        Vec3 restScale{1, 1, 1};
-        std::vector<std::pair<Ref<Component>, Animatable*>> animatables;
-        bool warnedProperty = false;
-        // accumulator
-        float weight = 0;
+        float weight = 0;  // accumulator
         std::array<float, 4> sum{};
         Quat firstRotation{};
+        Quat restRotation{};
+        Vec3 restPosition{};
+        Vec3 restScale{1, 1, 1};
+        Ref<SceneObject> target;
         bool activeValue = false;
         float activeWeight = -1;
+        bool warnedProperty = false;
+        std::string path;
+        std::string property;
+        std::vector<std::pair<Ref<Component>, Animatable*>> animatables;
     };
 
     struct Binding {

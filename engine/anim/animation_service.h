@@ -24,6 +24,7 @@ public:
     AnimationService& operator=(const AnimationService&) = delete;
 
     int order() const override { return -10; }
+    FramePhase phase() const override { return FramePhase::Animation; }
     void afterUpdate(World& world) override;
 
     const std::vector<AnimationPlayer*>& players() const { return players_; }

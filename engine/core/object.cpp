@@ -172,12 +172,16 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 }
 
 void SceneObject::markPoseDirty() {
+    const bool wasDirty = worldDirty_;
     worldDirty_ = true;
     poseVersion_ = ++g_poseCounter;
+    // Everything below a dirty object is dirty already, and its versions have not been read
+    // since they were last bumped (reading brings the pose up to date), so nobody can miss
+    // this change.
+    if (wasDirty) return;
     for (auto* c : children_) c->markPoseDirty();
 }
 
-uint64_t SceneObject::poseVersion() const { return poseVersion_; }
 
 void SceneObject::updateWorldCache() const {
     if (!worldDirty_) return;
@@ -217,6 +221,29 @@ void SceneObject::setLocalRotation(Quat q) {
     markPoseDirty();
 }
 
+void SceneObject::storeLocalPose(const Vec3* p, const Quat* q) {
+    bool changed = false;
+    if (p) {
+        if (p->isFinite()) {
+            localPosition_ = *p;
+            changed = true;
+        } else {
+            Log::warning("Ignored a non-finite position for {}", name);
+        }
+    }
+    if (q) {
+        if (finite(*q)) {
+            localRotation_ = q->normalized();
+            changed = true;
+        } else {
+            Log::warning("Ignored a non-finite rotation for {}", name);
+        }
+    }
+    if (changed) markPoseDirty();
+}
+
+void SceneObject::setLocalPositionAndRotation(Vec3 p, Quat q) { storeLocalPose(&p, &q); }
+
 void SceneObject::setLocalScale(Vec3 s) {
     if (!s.isFinite()) {
         Log::warning("Ignored a non-finite scale for {}", name);
@@ -248,8 +275,13 @@ void SceneObject::setRotation(Quat q) {
 }
 
 void SceneObject::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    if (!parent_) {
+        storeLocalPose(&p, &q);
+        return;
+    }
+    Vec3 lp = parent_->inverseTransformPoint(p);
+    Quat lq = parent_->rotation().inverse() * q.normalized();
+    storeLocalPose(&lp, &lq);
 }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {

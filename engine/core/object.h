@@ -165,6 +165,8 @@ public:
     void setLocalPosition(Vec3 p);
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
+    // Both at once: the objects below are told of the change once, not twice.
+    void setLocalPositionAndRotation(Vec3 p, Quat q);
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
 
@@ -193,7 +195,11 @@ public:
     void rotateAround(Vec3 point, Vec3 axis, float degrees);
     void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
     // Bumped whenever this object's or any ancestor's pose changes; services cache against it.
-    uint64_t poseVersion() const;
+    // Reading it brings the world pose up to date, so the next change is seen again.
+    uint64_t poseVersion() const {
+        if (worldDirty_) updateWorldCache();
+        return poseVersion_;
+    }
 
     // Components.
     template <class T, class... Args>
@@ -224,6 +230,7 @@ private:
     void refreshActiveInHierarchy(bool parentActive);
     void markPoseDirty();
     void updateWorldCache() const;
+    void storeLocalPose(const Vec3* p, const Quat* q);
 
     World* world_;
     LifetimeToken lifetime_ = std::make_shared<Lifetime>();
@@ -241,6 +248,8 @@ private:
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    // Dirty objects have only dirty objects below them (a child is brought up to date after
+    // its parent), which is what lets markPoseDirty stop at a subtree already dirty.
     mutable bool worldDirty_ = true;
     mutable uint64_t poseVersion_ = 1;
     mutable Vec3 worldPosition_{};

@@ -2,6 +2,8 @@
 // Engine services (physics, navigation, rendering, user interface, sound, animation) plug into
 // the world's frame through these hooks; see docs/architecture.md for where each one runs.
 
+#include "engine/core/frame_stats.h"
+
 namespace engine {
 
 class World;
@@ -11,6 +13,8 @@ public:
     virtual ~Service() = default;
     // Lower runs first within each hook.
     virtual int order() const { return 0; }
+    // Where the time of this service's hooks is counted in the frame statistics.
+    virtual FramePhase phase() const { return FramePhase::Other; }
     // Start of the frame, before any component runs (input is gathered here).
     virtual void beginFrame(World&) {}
     // After the components' fixedUpdate of each physics step (the simulation runs here).

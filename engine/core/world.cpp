@@ -6,6 +6,7 @@
 #include "engine/core/settings_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace engine {
@@ -408,7 +409,23 @@ void World::runHook(Hook hook) {
     }
 }
 
+template <class Call>
+void World::callServices(Call call) {
+    if (!frameTiming_) {
+        for (auto* s : serviceOrder_) call(*s);
+        return;
+    }
+    for (auto* s : serviceOrder_) {
+        auto t0 = std::chrono::steady_clock::now();
+        call(*s);
+        frameStats_.ms(s->phase()) +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+}
+
 void World::step(float realDeltaSeconds) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    frameStats_ = {};
     World* outer = g_current;
     g_current = this;
     inFrame_ = true;
@@ -425,7 +442,7 @@ void World::step(float realDeltaSeconds) {
     time_.time = frameTime;
 
     overlays_.clear();
-    for (auto* s : serviceOrder_) s->beginFrame(*this);
+    callServices([this](Service& s) { s.beginFrame(*this); });
     flushCreated();
     processDelayedDestroys();
     runStarts();
@@ -441,7 +458,7 @@ void World::step(float realDeltaSeconds) {
         time_.time = time_.fixedTime;
         runHook(Hook::FixedUpdate);
         flushCreated();
-        for (auto* s : serviceOrder_) s->fixedStep(*this, fdt);
+        callServices([this, fdt](Service& s) { s.fixedStep(*this, fdt); });
         flushCreated();
         runStarts();
         fixedAccumulator_ -= fdt;
@@ -458,20 +475,28 @@ void World::step(float realDeltaSeconds) {
     resumeRoutines(false);
     fireTimers();
     flushCreated();
-    for (auto* s : serviceOrder_) s->afterUpdate(*this);
+    callServices([this](Service& s) { s.afterUpdate(*this); });
     runHook(Hook::LateUpdate);
     flushCreated();
-    for (auto* s : serviceOrder_) s->render(*this);
+    callServices([this](Service& s) { s.render(*this); });
 
     resumeRoutines(true);
     runHook(Hook::EndOfFrame);
-    for (auto* s : serviceOrder_) s->endFrame(*this);
+    callServices([this](Service& s) { s.endFrame(*this); });
     flushCreated();
     destroyQueued();
     scenes_.endOfFrame();
     saveChangedSettings();
     inFrame_ = false;
     g_current = outer ? outer : this;
+    if (frameTiming_) {
+        FrameStats& f = frameStats_;
+        f.frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+        double services = 0;
+        for (double ms : f.phaseMs) services += ms;
+        f.ms(FramePhase::Update) = std::max(0.0, f.frameMs - services);
+    }
+    lastFrameStats_ = frameStats_;
 }
 
 void World::saveChangedSettings() {

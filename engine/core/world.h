@@ -2,6 +2,7 @@
 // The world runs one game: its objects, their components, time, routines, timers, scenes and
 // the engine services. One world is current at a time (World::current()).
 
+#include "engine/core/frame_stats.h"
 #include "engine/core/layers.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_manager.h"
@@ -95,6 +96,13 @@ public:
     template <class T>
     T* service() const;
 
+    // Frame statistics. Phases are timed only while timing is on; the counts are what the
+    // services reported during the frame (frameStats() while it runs, lastFrameStats() after).
+    void setFrameTiming(bool on) { frameTiming_ = on; }
+    bool frameTiming() const { return frameTiming_; }
+    FrameStats& frameStats() { return frameStats_; }
+    const FrameStats& lastFrameStats() const { return lastFrameStats_; }
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -131,6 +139,8 @@ private:
     void unloadSceneObjects(bool keepSurvivors);
     void sortHookLists();
     void saveChangedSettings();
+    template <class Call>
+    void callServices(Call call);
 
     WorldOptions options_;
     Time time_;
@@ -167,6 +177,9 @@ private:
     int64_t settingsRetryDelay_ = 0;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    bool frameTiming_ = false;
+    FrameStats frameStats_;
+    FrameStats lastFrameStats_;
     World* previousCurrent_ = nullptr;
 };
 

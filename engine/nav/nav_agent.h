@@ -85,6 +85,11 @@ private:
     bool placementFailed_ = false;
     bool warnedMissingService_ = false;
     bool warnedBadValues_ = false;
+    // Crowd level of detail.
+    bool far_ = false;
+    bool groundOffsetKnown_ = false;
+    float groundOffset_ = 0;  // feet below (or above) the mesh point, last measured near
+    uint32_t detailSlot_ = 0;  // which of the far frames steps it
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +106,16 @@ struct NavigationService::Impl {
     int64_t frame = 0;
     float frameDt = 0;
 
+    // Crowd level of detail.
+    CrowdDetail detail;
+    std::optional<Vec3> detailPoint;
+    std::function<std::optional<Vec3>()> detailSource;
+    std::vector<float> farElapsed;  // per far slot, game time since it was last stepped
+    std::vector<NavAgent*> farStepped;
+    std::vector<dtCrowdAgent*> hiddenScratch;
+    uint32_t nextDetailSlot = 0;
+    int farCount = 0;
+
     struct CacheEntry {
         uint64_t hash = 0;
         std::shared_ptr<const nav::MeshBlobs> mesh;
@@ -129,6 +141,11 @@ struct NavigationService::Impl {
     dtCrowdAgentParams paramsFor(NavAgent& a);
     void syncParams(NavAgent& a);
     void writeBack(NavAgent& a, float dt);
+    // Sorts the agents into near and far for this frame; false when every agent is near.
+    bool sortByDetail();
+    // One crowd step of only the agents `take` accepts.
+    template <class Take>
+    void stepCrowd(float dt, Take take);
     float fullRemaining(const NavAgent& a) const;
 
     // Nearest mesh point, searching wider and wider around `pos`.

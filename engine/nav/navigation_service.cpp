@@ -207,6 +207,10 @@ void NavigationService::Impl::createCrowd(int capacity) {
     oa.adaptiveRings = 2;
     oa.adaptiveDepth = 1;
     crowd->setObstacleAvoidanceParams(0, &oa);
+    // Far agents: a coarser sampling still keeps them from walking into each other.
+    oa.adaptiveDivs = 3;
+    oa.adaptiveRings = 1;
+    crowd->setObstacleAvoidanceParams(1, &oa);
     crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
     for (auto& [a, vel] : moving) {
         a->crowdIndex_ = -1;
@@ -242,6 +246,8 @@ void NavigationService::Impl::registerAgent(NavAgent& a) {
     if (a.registryIndex_ >= 0) return;
     a.registryIndex_ = static_cast<int>(agents.size());
     agents.push_back(&a);
+    a.detailSlot_ = nextDetailSlot++;
+    a.far_ = false;
     a.placementFailed_ = false;
     a.lastWritten_ = a.object().position();
     if (crowd) addToCrowd(a, true);
@@ -302,6 +308,8 @@ bool NavigationService::Impl::addToCrowd(NavAgent& a, bool announce) {
     }
     a.crowdIndex_ = idx;
     ++inCrowd;
+    a.far_ = false;
+    a.groundOffsetKnown_ = false;
     a.placementFailed_ = false;
     a.planned_ = false;
     a.arrived_ = false;
@@ -322,6 +330,8 @@ void NavigationService::Impl::removeFromCrowd(NavAgent& a) {
     a.planned_ = false;
     a.endInView_ = false;
     a.arrived_ = false;
+    a.far_ = false;
+    a.groundOffsetKnown_ = false;
 }
 
 bool NavigationService::Impl::warpAgent(NavAgent& a, Vec3 position, bool announce) {
@@ -444,7 +454,7 @@ dtCrowdAgentParams NavigationService::Impl::paramsFor(NavAgent& a) {
     p.collisionQueryRange = p.radius * 6.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = a.far_ ? 1 : 0;
     p.queryFilterType = 0;
     p.userData = &a;
     const bool hold = a.stopped_ || a.arrived_ || !a.hasDestination_ || !a.planned_;
@@ -470,7 +480,8 @@ void NavigationService::Impl::syncParams(NavAgent& a) {
     dtCrowdAgentParams p = paramsFor(a);
     const dtCrowdAgentParams& q = ag->params;
     if (p.radius != q.radius || p.height != q.height || p.maxAcceleration != q.maxAcceleration ||
-        p.maxSpeed != q.maxSpeed || p.updateFlags != q.updateFlags) {
+        p.maxSpeed != q.maxSpeed || p.updateFlags != q.updateFlags ||
+        p.obstacleAvoidanceType != q.obstacleAvoidanceType) {
         crowd->updateAgentParameters(a.crowdIndex_, &p);
     }
 }
@@ -509,13 +520,22 @@ void NavigationService::Impl::writeBack(NavAgent& a, float dt) {
     const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
     if (!ag || ag->state != DT_CROWDAGENT_STATE_WALKING) return;
     SceneObject& o = a.object();
-    o.setPosition(groundAt(ag->npos));
-    a.lastWritten_ = o.position();
+    Vec3 at;
+    if (a.far_ && a.groundOffsetKnown_) {
+        at = {ag->npos[0], ag->npos[1] + a.groundOffset_, ag->npos[2]};
+    } else {
+        at = groundAt(ag->npos);
+        a.groundOffset_ = at.y - ag->npos[1];
+        a.groundOffsetKnown_ = true;
+    }
     Vec3 v = toVec(ag->vel);
     if (a.updateRotation && !a.stopped_ && v.x * v.x + v.z * v.z > 0.01f) {
         Quat face = Quat::lookRotation(Vec3{v.x, 0, v.z});
-        o.setRotation(Quat::rotateTowards(o.rotation(), face, a.angularSpeed * dt));
+        o.setPositionAndRotation(at, Quat::rotateTowards(o.rotation(), face, a.angularSpeed * dt));
+    } else {
+        o.setPosition(at);
     }
+    a.lastWritten_ = o.position();
     a.remainingFrame_ = -1;
     if (!a.planned_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
         a.endInView_ = false;
@@ -559,6 +579,27 @@ void NavigationService::setSettings(const NavBuildSettings& settings) { impl_->s
 bool NavigationService::hasNavigation() const { return impl_->mesh != nullptr; }
 void NavigationService::setPathSearchesPerFrame(int count) { impl_->pathBudget = std::max(1, count); }
 int NavigationService::activeAgentCount() const { return impl_->inCrowd; }
+
+void NavigationService::setCrowdDetail(const CrowdDetail& detail) {
+    CrowdDetail d = detail;
+    if (!std::isfinite(d.nearDistance) || d.nearDistance < 0) {
+        Log::warning("Crowd detail: near distance {} is not usable; keeping {}", d.nearDistance,
+                     impl_->detail.nearDistance);
+        d.nearDistance = impl_->detail.nearDistance;
+    }
+    d.farInterval = std::clamp(d.farInterval, 1, 60);
+    impl_->detail = d;
+}
+const CrowdDetail& NavigationService::crowdDetail() const { return impl_->detail; }
+void NavigationService::setDetailCentre(std::optional<Vec3> point) {
+    impl_->detailPoint = point;
+    impl_->detailSource = nullptr;
+}
+void NavigationService::setDetailCentreSource(std::function<std::optional<Vec3>()> source) {
+    impl_->detailSource = std::move(source);
+    impl_->detailPoint.reset();
+}
+int NavigationService::farAgentCount() const { return impl_->farCount; }
 
 void NavigationService::clear() {
     impl_->destroyMesh();
@@ -650,6 +691,7 @@ void NavigationService::sceneLoaded(World& world) {
 void NavigationService::afterUpdate(World& world) {
     Impl& im = *impl_;
     ++im.frame;
+    world.frameStats().agents = im.inCrowd;
     if (!im.crowd) return;
     const float dt = world.time().deltaTime;
 
@@ -670,14 +712,91 @@ void NavigationService::afterUpdate(World& world) {
         if (!a->hasDestination_ || a->crowdIndex_ < 0) continue;
         if (im.plan(*a)) --budget;
     }
+    if (!im.sortByDetail()) {
+        std::fill(im.farElapsed.begin(), im.farElapsed.end(), 0.0f);
+        for (NavAgent* a : im.agents) {
+            if (a->crowdIndex_ >= 0) im.syncParams(*a);
+        }
+        if (dt <= 0) return;
+        im.crowd->update(dt, nullptr);
+        for (NavAgent* a : im.agents) {
+            if (a->crowdIndex_ >= 0) im.writeBack(*a, dt);
+        }
+        return;
+    }
+    // Near agents step as they would alone; the far ones take turns, one slot a frame, each
+    // stepped over the time since its slot last was.
+    const auto interval = static_cast<uint32_t>(std::max(1, im.detail.farInterval));
+    const auto slot = static_cast<uint32_t>(im.frame % interval);
+    im.farElapsed.resize(interval, 0.0f);
+    if (dt > 0) {
+        for (float& e : im.farElapsed) e += dt;
+    }
+    const float farDt = im.farElapsed[slot];
+    im.farStepped.clear();
     for (NavAgent* a : im.agents) {
-        if (a->crowdIndex_ >= 0) im.syncParams(*a);
+        if (a->crowdIndex_ < 0) continue;
+        if (!a->far_) {
+            im.syncParams(*a);
+        } else if (a->detailSlot_ % interval == slot) {
+            im.syncParams(*a);
+            im.farStepped.push_back(a);
+        }
     }
     if (dt <= 0) return;
-    im.crowd->update(dt, nullptr);
+    im.farElapsed[slot] = 0;
+    im.stepCrowd(dt, [](const NavAgent& a) { return !a.far_; });
     for (NavAgent* a : im.agents) {
-        if (a->crowdIndex_ >= 0) im.writeBack(*a, dt);
+        if (a->crowdIndex_ >= 0 && !a->far_) im.writeBack(*a, dt);
     }
+    if (im.farStepped.empty() || farDt <= 0) return;
+    im.stepCrowd(farDt, [slot, interval](const NavAgent& a) { return a.far_ && a.detailSlot_ % interval == slot; });
+    for (NavAgent* a : im.farStepped) {
+        if (a->crowdIndex_ >= 0) im.writeBack(*a, farDt);
+    }
+}
+
+bool NavigationService::Impl::sortByDetail() {
+    farCount = 0;
+    std::optional<Vec3> centre = detailSource ? detailSource() : detailPoint;
+    const float nearDistance = detail.nearDistance;
+    if (!centre || !centre->isFinite() || !std::isfinite(nearDistance) || nearDistance < 0) {
+        for (NavAgent* a : agents) a->far_ = false;
+        return false;
+    }
+    // A little slack either way, so that an agent on the line does not flicker between levels.
+    const float comeNear = nearDistance * nearDistance;
+    const float goFar = (nearDistance + 2.0f) * (nearDistance + 2.0f);
+    for (NavAgent* a : agents) {
+        const dtCrowdAgent* ag = crowdAgent(*a);
+        if (!ag) {
+            a->far_ = false;
+            continue;
+        }
+        const float dx = ag->npos[0] - centre->x, dz = ag->npos[2] - centre->z;
+        const float d2 = dx * dx + dz * dz;
+        a->far_ = a->far_ ? d2 > comeNear : d2 > goFar;
+        farCount += a->far_ ? 1 : 0;
+    }
+    return farCount > 0;
+}
+
+template <class Take>
+void NavigationService::Impl::stepCrowd(float dt, Take take) {
+    // Agents left out are hidden for this one step only, so no one else can be given their
+    // crowd slots in between.
+    std::vector<dtCrowdAgent*>& hidden = hiddenScratch;
+    hidden.clear();
+    for (NavAgent* a : agents) {
+        if (a->crowdIndex_ < 0 || take(*a)) continue;
+        dtCrowdAgent* ag = crowd->getEditableAgent(a->crowdIndex_);
+        if (ag && ag->active) {
+            ag->active = false;
+            hidden.push_back(ag);
+        }
+    }
+    if (static_cast<int>(hidden.size()) < inCrowd) crowd->update(dt, nullptr);
+    for (dtCrowdAgent* ag : hidden) ag->active = true;
 }
 
 std::optional<Vec3> NavigationService::nearestPoint(Vec3 point, float maxDistance) const {

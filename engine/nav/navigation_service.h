@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,15 @@
 namespace engine {
 
 class NavAgent;
+
+// Crowd level of detail: agents farther than `nearDistance` (across the ground) from the
+// detail centre are stepped only every `farInterval` frames, sample fewer avoidance velocities
+// and take their height from the mesh with the offset last measured, instead of searching the
+// ground's triangles. Nearer agents move exactly as without it. Off while there is no centre.
+struct CrowdDetail {
+    float nearDistance = 35.0f;
+    int farInterval = 4;  // 1: far agents are stepped every frame, only cheaper
+};
 
 struct NavBuildSettings {
     // The agent the mesh is made for: walls keep this far away, ceilings this high, steps up
@@ -60,6 +70,7 @@ public:
     NavigationService(const NavigationService&) = delete;
     NavigationService& operator=(const NavigationService&) = delete;
 
+    FramePhase phase() const override { return FramePhase::Navigation; }
     void afterUpdate(World& world) override;
     void sceneUnloaded(World& world) override;
     void sceneLoaded(World& world) override;
@@ -87,6 +98,16 @@ public:
     void setPathSearchesPerFrame(int count);
     // Agents currently moving on the mesh.
     int activeAgentCount() const;
+
+    // Level of detail of the crowd (see CrowdDetail). The centre is a fixed point, or asked of
+    // `source` every frame (the camera, say); a source answering nothing, or no centre at
+    // all, steps every agent in full.
+    void setCrowdDetail(const CrowdDetail& detail);
+    const CrowdDetail& crowdDetail() const;
+    void setDetailCentre(std::optional<Vec3> point);
+    void setDetailCentreSource(std::function<std::optional<Vec3>()> source);
+    // Agents stepped at the far level on the last frame.
+    int farAgentCount() const;
 
     struct Impl;
 

@@ -1137,4 +1137,8 @@ void PhysicsService::syncTransforms() { impl_->sync(); }
 size_t PhysicsService::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsService::colliderCount() const { return impl_->colliders.size(); }
 
+// ---------------------------------------------------------------- statistics
+
+void PhysicsService::endFrame(World& world) { world.frameStats().bodies = static_cast<int>(bodyCount()); }
+
 }  // namespace engine

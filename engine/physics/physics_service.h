@@ -42,7 +42,10 @@ public:
 
     // Before other services, so they see this step's poses.
     int order() const override { return -100; }
+    FramePhase phase() const override { return FramePhase::Physics; }
     void fixedStep(World& world, float dt) override;
+    // Reports the body count to the frame statistics.
+    void endFrame(World& world) override;
 
     Vec3 gravity() const;
     void setGravity(Vec3 gravity);

@@ -175,6 +175,9 @@ void RenderService::render(World& world) {
     if (window_->minimized()) return;
     window_->makeCurrent();
     gl_->renderFrame(*this, world);
+    world.frameStats().drawCalls = stats_.drawCalls;
+    world.frameStats().overlayDrawCalls = stats_.overlayDrawCalls;
+    world.frameStats().triangles = stats_.triangles;
     window_->swap();
 }
 

@@ -99,6 +99,7 @@ public:
     RenderService& operator=(const RenderService&) = delete;
 
     int order() const override { return 100; }
+    FramePhase phase() const override { return FramePhase::Render; }
     void beginFrame(World& world) override;
     void afterUpdate(World& world) override;
     void render(World& world) override;

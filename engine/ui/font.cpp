@@ -15,7 +15,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kPageSize = 1024;
+// Two pages side by side, each with the renderer's border, fit across its 2048-texel overlay
+// atlas, so the regular and the bold face share it with the rest of the interface.
+constexpr int kPageSize = 1016;
 constexpr int kPadding = 2;
 // Beyond this many pages a face starts over; text drawn at ever new sizes cannot eat memory.
 constexpr size_t kMaxPages = 6;

@@ -34,6 +34,7 @@ public:
     static constexpr int kOrder = 50;  // before the renderer draws the lists
 
     int order() const override { return kOrder; }
+    FramePhase phase() const override { return FramePhase::Interface; }
     void beginFrame(World& world) override;
     void render(World& world) override;
     void sceneUnloaded(World& world) override;

@@ -126,6 +126,45 @@ struct TextureEntry {
     uint64_t version = 0;
 };
 
+// The screen overlay's small pictures (glyph pages, rounded cards, icons, plain colour) packed
+// into one texture, so a whole user interface is drawn in a handful of calls. Each picture
+// keeps a border of its own edge texels, so filtering at its edges reads what clamping to the
+// edge of its own texture would.
+struct OverlayAtlas {
+    static constexpr int kSize = 2048;
+    static constexpr int kPad = 2;
+    static constexpr int kLargest = 1024;  // bigger pictures keep their own texture
+    struct Slot {
+        std::weak_ptr<const Image> image;
+        int x = 0, y = 0, w = 0, h = 0;
+        uint64_t version = 0;
+    };
+    GLuint tex = 0;
+    bool linear = true;
+    std::unordered_map<const Image*, Slot> slots;
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+
+    void reset() {
+        slots.clear();
+        shelfX = shelfY = shelfH = 0;
+    }
+    bool place(int w, int h, int& x, int& y) {
+        const int pw = w + 2 * kPad, ph = h + 2 * kPad;
+        if (pw > kSize || ph > kSize) return false;
+        if (shelfX + pw > kSize) {
+            shelfY += shelfH;
+            shelfX = 0;
+            shelfH = 0;
+        }
+        if (shelfY + ph > kSize) return false;
+        x = shelfX + kPad;
+        y = shelfY + kPad;
+        shelfX += pw;
+        shelfH = std::max(shelfH, ph);
+        return true;
+    }
+};
+
 struct MeshEntry {
     std::weak_ptr<Mesh> mesh;
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -232,6 +271,8 @@ struct GlRenderer::State {
     bool framePresent = false;
 
     std::unordered_map<const Image*, TextureEntry> textures;
+    OverlayAtlas atlases[2];  // linear, nearest
+    std::vector<uint8_t> atlasScratch;
     std::unordered_map<const Mesh*, MeshEntry> meshes;
     std::vector<StaticChunk> chunks;
     std::vector<StaticChunk> shadowChunks;
@@ -1049,6 +1090,98 @@ struct GlRenderer::State {
         glDisable(GL_BLEND);
     }
 
+    static bool atlasable(const Image& img) {
+        return !img.repeat && img.width > 0 && img.height > 0 && img.width <= OverlayAtlas::kLargest &&
+               img.height <= OverlayAtlas::kLargest &&
+               img.rgba.size() >= static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4;
+    }
+
+    OverlayAtlas& atlasFor(const Image& img) { return atlases[img.linearFilter ? 0 : 1]; }
+
+    // Copies the picture with its border of repeated edge texels into its slot.
+    void uploadToAtlas(OverlayAtlas& a, OverlayAtlas::Slot& slot, const Image& img) {
+        constexpr int pad = OverlayAtlas::kPad;
+        const int w = img.width, h = img.height, pw = w + 2 * pad, ph = h + 2 * pad;
+        atlasScratch.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4);
+        for (int y = 0; y < ph; ++y) {
+            const int sy = std::clamp(y - pad, 0, h - 1);
+            for (int x = 0; x < pw; ++x) {
+                const int sx = std::clamp(x - pad, 0, w - 1);
+                std::memcpy(&atlasScratch[(static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)) * 4],
+                            &img.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4], 4);
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D, a.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x - pad, slot.y - pad, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE,
+                        atlasScratch.data());
+        slot.version = img.version;
+    }
+
+    void ensureAtlasTexture(OverlayAtlas& a, bool linear) {
+        if (a.tex) return;
+        a.linear = linear;
+        glGenTextures(1, &a.tex);
+        glBindTexture(GL_TEXTURE_2D, a.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, OverlayAtlas::kSize, OverlayAtlas::kSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // Makes sure every atlas picture of this frame has a current slot; a full atlas starts over
+    // with this frame's pictures only. Those that still do not fit keep their own textures.
+    void packAtlas(const std::vector<ImageRef>& used) {
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<const ImageRef*> missing;
+            for (const ImageRef& img : used) {
+                OverlayAtlas& a = atlasFor(*img);
+                auto it = a.slots.find(img.get());
+                if (it != a.slots.end()) {
+                    OverlayAtlas::Slot& slot = it->second;
+                    const bool same = !slot.image.expired() && slot.image.lock().get() == img.get() &&
+                                      slot.w == img->width && slot.h == img->height;
+                    if (same) {
+                        if (slot.version != img->version) uploadToAtlas(a, slot, *img);
+                        continue;
+                    }
+                    a.slots.erase(it);
+                }
+                missing.push_back(&img);
+            }
+            std::stable_sort(missing.begin(), missing.end(),
+                             [](const ImageRef* x, const ImageRef* y) { return (*x)->height > (*y)->height; });
+            bool full = false;
+            for (const ImageRef* img : missing) {
+                OverlayAtlas& a = atlasFor(**img);
+                ensureAtlasTexture(a, (*img)->linearFilter);
+                int x = 0, y = 0;
+                if (!a.place((*img)->width, (*img)->height, x, y)) {
+                    full = true;
+                    continue;
+                }
+                OverlayAtlas::Slot slot;
+                slot.image = *img;
+                slot.x = x;
+                slot.y = y;
+                slot.w = (*img)->width;
+                slot.h = (*img)->height;
+                uploadToAtlas(a, a.slots.emplace(img->get(), slot).first->second, **img);
+            }
+            if (!full || pass == 1) return;
+            for (auto& a : atlases) a.reset();
+        }
+    }
+
+    const OverlayAtlas::Slot* atlasSlot(const Image& img) {
+        OverlayAtlas& a = atlasFor(img);
+        auto it = a.slots.find(&img);
+        return it != a.slots.end() && it->second.version == img.version ? &it->second : nullptr;
+    }
+
     void drawOverlays(RenderService& service, World& world) {
         std::vector<const ScreenDrawList*> lists = world.overlays().lists();
         ScreenDrawList pictures;
@@ -1063,35 +1196,97 @@ struct GlRenderer::State {
         }
         if (!pictures.indices.empty()) lists.push_back(&pictures);
         std::stable_sort(lists.begin(), lists.end(), [](auto* a, auto* b) { return a->order < b->order; });
+
+        // The pictures of this frame that can live in the atlas.
+        std::vector<ImageRef> used;
+        {
+            std::vector<const Image*> seen;
+            for (const ScreenDrawList* l : lists) {
+                if (!l) continue;
+                for (const ScreenBatch& b : l->batches) {
+                    const ImageRef& img = b.image ? b.image : whiteImage;
+                    if (!atlasable(*img) || std::find(seen.begin(), seen.end(), img.get()) != seen.end()) continue;
+                    seen.push_back(img.get());
+                    used.push_back(img);
+                }
+            }
+        }
+        packAtlas(used);
+
         std::vector<ScreenVertexGpu> verts;
         std::vector<uint32_t> idx;
         struct Draw {
-            ImageRef image;
+            ImageRef image;  // its own texture, or null when drawn from `atlas`
+            GLuint atlas;
             GLuint first;
             GLsizei count;
         };
         std::vector<Draw> draws;
+        // Which picture's coordinates each vertex of the list now carries (null: its own).
+        std::vector<const Image*> mappedFor;
+        std::vector<uint8_t> claimed;
         for (const ScreenDrawList* l : lists) {
             if (!l) continue;
             uint32_t base = static_cast<uint32_t>(verts.size());
             for (const ScreenVertex& v : l->vertices) {
                 verts.push_back({{v.position.x, v.position.y}, {v.uv.x, v.uv.y}, {v.color.r, v.color.g, v.color.b, v.color.a}});
             }
+            mappedFor.assign(l->vertices.size(), nullptr);
+            claimed.assign(l->vertices.size(), 0);
             for (const ScreenBatch& b : l->batches) {
+                const ImageRef& img = b.image ? b.image : whiteImage;
+                const bool plain = img.get() == whiteImage.get();
+                const OverlayAtlas::Slot* slot = atlasable(*img) ? atlasSlot(*img) : nullptr;
+                const uint32_t end = std::min<uint32_t>(b.firstIndex + b.indexCount, static_cast<uint32_t>(l->indices.size()));
+                // Coordinates beyond the picture would read its neighbours in the atlas (plain
+                // colour is white everywhere, so it only needs keeping inside).
+                if (slot && !plain) {
+                    for (uint32_t i = b.firstIndex; i < end && slot; ++i) {
+                        uint32_t v = l->indices[i];
+                        if (v >= l->vertices.size()) continue;
+                        Vec2 uv = l->vertices[v].uv;
+                        if (uv.x < -1e-4f || uv.x > 1.0001f || uv.y < -1e-4f || uv.y > 1.0001f) slot = nullptr;
+                    }
+                }
+                const Image* owner = slot ? img.get() : nullptr;
+                auto place = [&](const ScreenVertex& src) {
+                    ScreenVertexGpu g{{src.position.x, src.position.y}, {src.uv.x, src.uv.y},
+                                      {src.color.r, src.color.g, src.color.b, src.color.a}};
+                    if (owner) {
+                        const float inv = 1.0f / static_cast<float>(OverlayAtlas::kSize);
+                        Vec2 uv = plain ? Vec2{mathf::clamp01(src.uv.x), mathf::clamp01(src.uv.y)} : src.uv;
+                        g.uv[0] = (static_cast<float>(slot->x) + uv.x * static_cast<float>(slot->w)) * inv;
+                        g.uv[1] = (static_cast<float>(slot->y) + uv.y * static_cast<float>(slot->h)) * inv;
+                    }
+                    return g;
+                };
                 GLuint first = static_cast<GLuint>(idx.size());
-                for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount && i < l->indices.size(); ++i) {
+                for (uint32_t i = b.firstIndex; i < end; ++i) {
                     uint32_t v = l->indices[i];
                     if (v >= l->vertices.size()) continue;  // a broken list must not read past its vertices
-                    idx.push_back(base + v);
+                    uint32_t out = base + v;
+                    if (!claimed[v]) {
+                        claimed[v] = 1;
+                        mappedFor[v] = owner;
+                        verts[out] = place(l->vertices[v]);
+                    } else if (mappedFor[v] != owner) {
+                        // Shared with a batch of another picture: this one gets its own copy.
+                        out = static_cast<uint32_t>(verts.size());
+                        verts.push_back(place(l->vertices[v]));
+                    }
+                    idx.push_back(out);
                 }
                 GLsizei count = static_cast<GLsizei>(idx.size() - first);
                 count -= count % 3;
                 idx.resize(first + static_cast<size_t>(count));
                 if (count == 0) continue;
-                if (!draws.empty() && draws.back().image == b.image && draws.back().first + static_cast<GLuint>(draws.back().count) == first) {
+                const GLuint atlasTex = slot ? atlasFor(*img).tex : 0;
+                ImageRef own = slot ? ImageRef{} : b.image;
+                if (!draws.empty() && draws.back().atlas == atlasTex && draws.back().image == own &&
+                    draws.back().first + static_cast<GLuint>(draws.back().count) == first) {
                     draws.back().count += count;
                 } else {
-                    draws.push_back({b.image, first, count});
+                    draws.push_back({own, atlasTex, first, count});
                 }
             }
         }
@@ -1112,7 +1307,7 @@ struct GlRenderer::State {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, screenIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
         for (auto& d : draws) {
-            glBindTexture(GL_TEXTURE_2D, texture(d.image));
+            glBindTexture(GL_TEXTURE_2D, d.atlas ? d.atlas : texture(d.image));
             glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(d.first * sizeof(uint32_t)));
             countDraw(stats.overlayDrawCalls, d.count, 1);
         }
@@ -1196,6 +1391,9 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
 GlRenderer::~GlRenderer() {
     State& s = *s_;
     for (auto& [k, e] : s.textures) glDeleteTextures(1, &e.tex);
+    for (auto& a : s.atlases) {
+        if (a.tex) glDeleteTextures(1, &a.tex);
+    }
     for (auto& [k, e] : s.meshes) {
         glDeleteVertexArrays(1, &e.vao);
         glDeleteBuffers(1, &e.vbo);

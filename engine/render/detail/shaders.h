@@ -258,7 +258,9 @@ void main() {
 
 inline const char* kScreenFragment = R"(#version 300 es
 precision mediump float;
-in vec2 vUV;
+// The overlay's pictures share one large atlas: a medium-precision coordinate would miss
+// their texels on phones.
+in highp vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace engine;
 namespace clips = game::clips;
 
@@ -167,9 +169,11 @@ TEST(ClipLibrary, UnknownNamesWarnAndGiveNothing) {
 }
 
 TEST(ClipLibrary, WavFilesCarryTheClip) {
-    // KR_AUDIO_WAV_DIR keeps the files for listening; otherwise they go to a temporary folder.
+    // KR_AUDIO_WAV_DIR keeps the files for listening; otherwise they go to a temporary folder of
+    // this process's own, so two test runs on one machine never remove each other's files.
     const char* keep = std::getenv("KR_AUDIO_WAV_DIR");
-    auto dir = keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path() / "kr_audio_wav_test";
+    auto dir = keep ? std::filesystem::path(keep)
+                    : std::filesystem::temp_directory_path() / ("kr_audio_wav_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (const auto& name : library().names()) {
         if (!keep && name != clips::kCoin) continue;

@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/widgets.h"
+#include "game/common/modal_panel.h"
 #include "game/ironrunner/camera_wall_guard.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
@@ -17,6 +18,7 @@
 #include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/gyroscope_view_controller.h"
 #include "game/ironrunner/hud.h"
+#include "game/ironrunner/play_cursor.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/ironrunner/settings_script.h"
 #include "game/ironrunner/simple_joystick.h"
@@ -150,10 +152,12 @@ engine::UiImage& picture(SceneObject& parent, std::string name, Vec2 size, engin
 
 // A dimmed, touch-blocking layer over the whole screen with a centred card on it; returns the
 // layer (the object to switch) and hands back the card.
-SceneObject& overlay(SceneObject& parent, std::string name, Vec2 cardSize, Color tint, engine::UiImage*& cardOut) {
+SceneObject& overlay(SceneObject& parent, std::string name, Vec2 cardSize, Color tint, engine::UiImage*& cardOut,
+                     bool partOfPauseMenu = false) {
     engine::UiImage& shade = ui::createImage(parent, std::move(name), {100, 100}, {}, tint);
     rectOf(shade).stretchToParent();
     shade.raycastTarget = true;  // the game below takes no touches while a panel is up
+    shade.object().addComponent<game::ModalPanel>().partOfPauseMenu = partOfPauseMenu;
     engine::UiImage& c = ui::createPanel(shade.object(), "Card", cardSize);
     c.color = Color::rgb8(22, 27, 37, 244);
     ui::place(rectOf(c), {0.5f, 0.5f}, {0, 0});
@@ -494,7 +498,7 @@ HUD& buildSpeedReadout(SceneObject& parent, CarController* car, bool keyboard) {
 
 void buildPausePanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas) {
     engine::UiImage* c = nullptr;
-    SceneObject& panel = overlay(parent, "Panel_Pause", {560, 520}, look::dim, c);
+    SceneObject& panel = overlay(parent, "Panel_Pause", {560, 520}, look::dim, c, true);
     label(c->object(), "Title", "PAUSED", {480, 70}, 52, engine::TextAnchor::MiddleCenter, {0.5f, 1}, {0, -30},
           look::text, true);
     s.continueButton = &menuButton(c->object(), "Continue", "Continue", {400, 78}, {0, -120});
@@ -514,7 +518,7 @@ void buildPausePanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas) 
 
 void buildSettingsPanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas, HUD& hud, bool keyboard) {
     engine::UiImage* c = nullptr;
-    SceneObject& panel = overlay(parent, "Panel_Settings", {680, 760}, look::dim, c);
+    SceneObject& panel = overlay(parent, "Panel_Settings", {680, 760}, look::dim, c, true);
     SceneObject& box = c->object();
     label(box, "Title", "SETTINGS", {600, 64}, 46, engine::TextAnchor::MiddleCenter, {0.5f, 1}, {0, -26},
           look::text, true);
@@ -771,6 +775,7 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     system.cameraFPS = s.cameraFPS;
     system.cameraTPS = s.cameraTPS;
     s.carSystem = &system;
+    root.addComponent<PlayCursor>();
 
     // Look sensitivity is offered here; the simulation's camera is the one that reads it.
     s.settings->GetMouseSlider();

@@ -1,6 +1,7 @@
 #include "game/campaign/screens/quest_screen_look.h"
 
 #include "engine/ui/widgets.h"
+#include "game/common/modal_panel.h"
 #include "game/campaign/screens/complete_popup.h"
 #include "game/campaign/screens/objective_item.h"
 #include "game/campaign/screens/quest_panel.h"
@@ -99,6 +100,7 @@ engine::ObjectTemplate MakeQuestPopupTemplate() {
                 auto& sound = look::AddClickSound(o);
                 look::BindClick(start, &sound);
 
+                o.addComponent<game::ModalPanel>();
                 auto& popup = o.addComponent<QuestPopup>();
                 popup.title1 = title1;
                 popup.title2 = title2;
@@ -218,6 +220,7 @@ engine::ObjectTemplate MakeCompletePopupTemplate() {
                 auto& sound = look::AddClickSound(o);
                 for (engine::Button* b : {&home, &restart, &next}) look::BindClick(*b, &sound);
 
+                o.addComponent<game::ModalPanel>();
                 auto& popup = o.addComponent<CompletePopup>();
                 popup.reward = &reward;
                 popup.home = &home;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/demo/demo_menu_hook.h"
 #include "game/frontend/front_scenes.h"
 #include "game/town/campaign_scene.h"
 
@@ -31,6 +32,8 @@ void buildSandbox(engine::World& world) {
 }  // namespace
 
 void registerScenes(engine::World& world) {
+    // --demo started on the menu gets its driver there (the campaign scene brings its own).
+    if (!world.service<DemoMenuHook>()) world.addService<DemoMenuHook>();
     frontend::registerFrontScenes(world);
     town::registerCampaignScene(world);
     world.scenes().registerScene("Sandbox", buildSandbox);

@@ -46,10 +46,15 @@ const Vec3 kHullSize{1.9f, 0.62f, 4.3f};
 const Vec3 kHullCenter{0, 0.25f, 0};
 const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
 const Vec3 kCabinCenter{0, 0.81f, -0.35f};
+// The roof gun's turret: shooters aim 1.5 m above the car's origin, which is the turret's height,
+// so it must be solid for their missiles to strike the car rather than pass over the cabin.
+const Vec3 kTurretSize{0.7f, 0.5f, 0.9f};
+const Vec3 kTurretCenter{0, 1.31f, -0.2f};
 const Vec3 kDriverEye{-0.38f, 0.97f, -0.35f};  // eyes over the wheel rim, under the headliner
 // The chassis origin's height above the road when the car rests on its springs (0.47), plus a
 // few centimetres so a new car drops onto its wheels instead of starting inside the road.
 constexpr float kRideHeight = 0.5f;
+constexpr float kGunDip = 1.0f;  // degrees the machine gun's muzzle points below the car's heading
 
 MaterialRef paint(const std::string& name, Color color) { return std::make_shared<engine::Material>(name, color); }
 
@@ -200,7 +205,9 @@ void buildWeapons(engine::World& world, SceneObject& root, PlayerCar& car) {
          {part(meshes::cylinder(0.045f, 0.8f, 10), {0, 0, 0.4f}, Quat::euler(90, 0, 0)),
           part(meshes::cylinder(0.07f, 0.12f, 10), {0, 0, 0.78f}, Quat::euler(90, 0, 0))},
          {gunmetal});
-    SceneObject& muzzle = child(world, turret, "FiringPoint_Machinegun", {0, 0.26f, 1.3f});
+    // The gun sits on the roof, about as high as a man's head: dipped by a degree its rounds
+    // cross a standing enemy's chest at 25 m and his knees at 45 m, and still hit a truck.
+    SceneObject& muzzle = child(world, turret, "FiringPoint_Machinegun", {0, 0.26f, 1.3f}, Quat::euler(kGunDip, 0, 0));
     car.weaponMachineGun = &turret;
     car.machineGunBarrel = &barrel;
     car.firingPointMachinegun = &muzzle;
@@ -341,6 +348,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     // Colliders on the root itself, so whatever touches the car finds its components there.
     root.addComponent<engine::BoxCollider>(kHullSize).setCenter(kHullCenter);
     root.addComponent<engine::BoxCollider>(kCabinSize).setCenter(kCabinCenter);
+    root.addComponent<engine::BoxCollider>(kTurretSize).setCenter(kTurretCenter);
     auto& body = root.addComponent<engine::Rigidbody>(kMass);
     body.setDrag(0.02f);
     body.setAngularDrag(0.3f);

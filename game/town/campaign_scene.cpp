@@ -3,9 +3,11 @@
 #include "engine/core/world.h"
 #include "game/common/launch_options.h"
 #include "game/demo/demo_driver.h"
+#include "game/campaign/character_ai.h"
 #include "game/frontend/ad_manager.h"
 #include "game/frontend/front_scenes.h"
 #include "game/ironrunner/car_builder.h"
+#include "game/ironrunner/fire_target.h"
 #include "game/ironrunner/combat_builders.h"
 #include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/radar_system.h"
@@ -28,8 +30,15 @@ TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
     b.shooter = [](engine::World& w, Vec3 p, float yaw,
                    const Ironrunner::ShooterEnemyOptions& o) -> engine::SceneObject& {
         engine::SceneObject& enemy = Ironrunner::BuildShooterEnemy(w, p, yaw, o);
-        // Soldiers on foot must fall to the player's guns like the trucks do.
-        if (o.onFoot) Ironrunner::WireCharacterDamage(enemy);
+        // Soldiers on foot must fall to the player's guns like the trucks do, blasts included.
+        if (o.onFoot) {
+            if (auto* ai = enemy.getComponent<Campaign::CharacterAI>()) {
+                engine::Ref<Campaign::CharacterAI> soldier(ai);
+                enemy.addComponent<Ironrunner::FireTarget>().onDamage = [soldier](int damage) {
+                    if (Campaign::CharacterAI* s = soldier.get()) s->GetDamage(damage);
+                };
+            }
+        }
         return enemy;
     };
     b.pickup = [](engine::World& w, Vec3 p, Ironrunner::CollactableType type, float amount) -> engine::SceneObject& {

@@ -18,7 +18,10 @@
 #include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/gyroscope_view_controller.h"
 #include "game/ironrunner/hud.h"
+#include "game/ironrunner/objective_guide.h"
 #include "game/ironrunner/play_cursor.h"
+#include "game/ironrunner/vehicle_layout.h"
+#include "game/ironrunner/wide_view.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/ironrunner/settings_script.h"
 #include "game/ironrunner/simple_joystick.h"
@@ -611,6 +614,7 @@ SceneObject& buildFollowRig(VehicleScreen& s, engine::World& world, SceneObject&
     camera.fieldOfView = 62;
     camera.nearClipPlane = 0.2f;
     camera.farClipPlane = 1200;
+    eye.addComponent<WideView>();
     eye.addComponent<engine::AudioListener>();
     if (blockers != 0) {
         auto& guard = eye.addComponent<CameraWallGuard>();
@@ -698,6 +702,31 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     s.gyroscope = instruments.gyroscope;
     buildTouchControls(s, hudRoot);
     HUD& hud = buildSpeedReadout(hudRoot, controller, keyboard);
+    // Under the speed read-out: which way, and how far, to the objective.
+    engine::UiImage& guideCard = card(hudRoot, "ObjectiveGuide", {200, 64}, {0.5f, 1}, {0, -92});
+    engine::UiImage& guideArrow = picture(guideCard.object(), "Arrow", {40, 40}, iconSprite(engine::textures::Icon::Triangle),
+                                          look::accent, {0, 0.5f}, {0, 0});
+    rectOf(guideArrow).setPivot({0.5f, 0.5f});
+    rectOf(guideArrow).setAnchoredPosition({38, 0});
+    engine::Text& guideText = label(guideCard.object(), "Distance", "", {128, 48}, 30, engine::TextAnchor::MiddleRight,
+                                    {1, 0.5f}, {-16, 0}, look::text, true);
+    auto& guide = canvas.object().addComponent<ObjectiveGuide>();
+    guide.car = &car;
+    guide.arrow = &rectOf(guideArrow);
+    guide.distance = &guideText;
+    guide.card = &guideCard.object();
+    guideCard.object().setActive(false);
+
+    auto& layout = canvas.object().addComponent<VehicleLayout>();
+    layout.guide = &rectOf(guideCard);
+    layout.canvas = &canvas;
+    layout.speedReadout = &rectOf(hud);
+    if (s.speedometer && s.speedometer->object().parent()) layout.speedometer = &rectOf(*s.speedometer->object().parent());
+    if (s.gyroscope) layout.attitude = &rectOf(*s.gyroscope);
+    if (s.joystick) {
+        layout.stickZone = &rectOf(*s.joystick);
+        layout.joystick = s.joystick;
+    }
 
     buildPausePanel(s, canvas.object(), screen);
     buildSettingsPanel(s, canvas.object(), screen, hud, keyboard);
@@ -729,6 +758,7 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     // Whichever rig is on is the player's main view, never the radar's.
     for (engine::Camera* c : s.cameraFPS->getComponentsInChildren<engine::Camera>(true)) {
         if (c->object().compareTag("Untagged")) c->object().setTag("MainCamera");
+        if (!c->object().getComponent<WideView>()) c->object().addComponent<WideView>();
     }
     s.cameraTPS = &buildFollowRig(s, world, root, car, options.followCameraOffset, options.cameraBlockers);
     s.cameraTPS->setActive(false);

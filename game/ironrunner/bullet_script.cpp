@@ -6,6 +6,7 @@
 #include "game/ironrunner/collapsible.h"
 #include "game/ironrunner/enemy_ai.h"
 #include "game/ironrunner/fire_target.h"
+#include "game/ironrunner/hit_flash.h"
 #include "game/ironrunner/natural_ai.h"
 
 namespace Ironrunner {
@@ -43,6 +44,7 @@ void BulletScript::onContactEnter(const engine::Contact& contact) {
             Topple(world(), *body, kToppleForce, here, kToppleRadius, kToppleUpwards);
         }
     } else if (enemy) {
+        HitFlash::Flash(other);
         if (EnemyAI* target = other.getComponent<EnemyAI>()) {
             target->GetDamage(DamagePower);
         } else if (FireTarget* other_target = other.getComponent<FireTarget>()) {

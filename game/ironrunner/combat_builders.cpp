@@ -349,8 +349,17 @@ engine::ObjectTemplate MissileExplosionTemplate(const ProjectileOptions& options
 engine::ObjectTemplate MachineGunBulletTemplate(const ProjectileOptions& options) {
     engine::ObjectTemplate impact = BulletImpactTemplate(options);
     return {"Machinegun Bullet", [impact](SceneObject& o) {
-                show(o, meshes::box({0.04f, 0.04f, 0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true)).castShadows =
-                    false;
+                // A tracer a player can follow: a long glowing streak with a short fading tail.
+                show(o, part(meshes::box({0.09f, 0.09f, 1.3f}), {0, 0, -0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true))
+                    .castShadows = false;
+                auto& tail = o.addComponent<engine::Trail>();
+                tail.time = 0.07f;
+                tail.startWidth = 0.08f;
+                tail.endWidth = 0.02f;
+                tail.startColor = Color(1, 0.8f, 0.35f, 0.9f);
+                tail.endColor = Color(1, 0.5f, 0.2f, 0);
+                tail.minVertexDistance = 0.5f;
+                tail.blend = engine::BlendMode::Additive;
                 o.addComponent<engine::SphereCollider>(0.05f);
                 auto& body = o.addComponent<engine::Rigidbody>(0.1f);
                 body.setDrag(0.05f);
@@ -384,8 +393,16 @@ engine::ObjectTemplate MissileTemplate(bool enemy, const ProjectileOptions& opti
                 smoke.shapeAngle = 8;
                 smoke.space = engine::SimulationSpace::World;
                 SceneObject& flame = child(world, trail, "Flame", {0, 0, 0.05f});
-                show(flame, meshes::sphere(0.1f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
+                show(flame, meshes::sphere(0.2f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
                     false;
+                // A ribbon of smoke that stays in the air behind the missile for a moment.
+                auto& ribbon = trail.addComponent<engine::Trail>();
+                ribbon.time = 1.2f;
+                ribbon.startWidth = 0.25f;
+                ribbon.endWidth = 0.9f;
+                ribbon.startColor = Color(0.85f, 0.85f, 0.82f, 0.55f);
+                ribbon.endColor = Color(0.7f, 0.7f, 0.7f, 0);
+                ribbon.minVertexDistance = 0.4f;
 
                 auto& missile = o.addComponent<MissileScript>();
                 missile.explosionTemplate = explosion;

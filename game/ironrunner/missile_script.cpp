@@ -8,6 +8,7 @@
 #include "game/ironrunner/collapsible.h"
 #include "game/ironrunner/enemy_ai.h"
 #include "game/ironrunner/fire_target.h"
+#include "game/ironrunner/hit_flash.h"
 #include "game/ironrunner/natural_ai.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void damageAround(engine::World& world, engine::Vec3 centre, int damage) {
     for (engine::Collider* c : collidersAround(world, centre, MissileScript::kDamageRadius)) {
         engine::SceneObject& hit = c->object();
         if (hit.compareTag("Enemy")) {
+            HitFlash::Flash(hit);
             if (EnemyAI* enemy = hit.getComponent<EnemyAI>()) {
                 enemy->GetDamage(damage);
             } else if (FireTarget* target = hit.getComponent<FireTarget>()) {

@@ -15,6 +15,7 @@
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/follow_target_camera.h"
+#include "game/ironrunner/damage_flash.h"
 #include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/gyroscope_view_controller.h"
 #include "game/ironrunner/hud.h"
@@ -727,6 +728,14 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
         layout.stickZone = &rectOf(*s.joystick);
         layout.joystick = s.joystick;
     }
+
+    // The red edge of a hit, over the read-outs and under the panels.
+    engine::UiImage& edge = ui::createImage(canvas.object(), "DamageFlash", {100, 100},
+                                            engine::Sprite(DamageFlash::EdgePicture()), look::health.withAlpha(0));
+    rectOf(edge).stretchToParent();
+    edge.raycastTarget = false;
+    auto& hurt = edge.object().addComponent<DamageFlash>();
+    hurt.glow = &edge;
 
     buildPausePanel(s, canvas.object(), screen);
     buildSettingsPanel(s, canvas.object(), screen, hud, keyboard);

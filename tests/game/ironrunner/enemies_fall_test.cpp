@@ -16,6 +16,9 @@
 #include "game/ironrunner/enemy_ai.h"
 #include "game/ironrunner/fire_target.h"
 #include "game/ironrunner/gun_controller.h"
+#include "game/ironrunner/hit_flash.h"
+#include "engine/render/effects.h"
+#include "engine/render/renderers.h"
 #include "game/ironrunner/world_builders.h"
 
 #include <cmath>
@@ -204,6 +207,40 @@ TEST_F(EnemiesFall, PerfectlyAimedMissilesStrikeTheBuiltCar) {
     ASSERT_GE(*fired, 10);
     // The last one may still be on its way.
     EXPECT_GE((10000 - car.controller->Health) / 25, *fired - 1);
+}
+
+// What a hit looks like: a tracer long enough to see, the struck enemy lit up for a moment and
+// then its own paint again, and a blast where it dies.
+TEST_F(EnemiesFall, AHitShowsOnTheEnemyAndAKillBlowsUp) {
+    const ObjectTemplate bullet = MachineGunBulletTemplate({false});
+    SceneObject& round = world.instantiate(bullet, {0, 1, 0}, Quat::identity());
+    EXPECT_NE(round.getComponent<engine::Trail>(), nullptr) << "a tracer tail";
+    Vec3 lo, hi;
+    ASSERT_NE(round.getComponent<engine::MeshRenderer>(), nullptr);
+    const engine::Bounds b = round.getComponent<engine::MeshRenderer>()->worldBounds();
+    lo = b.min;
+    hi = b.max;
+    EXPECT_GE(hi.z - lo.z, 1.0f) << "a streak, not a speck";
+    world.destroy(round);
+
+    SceneObject& t = thug({0, 0, 20});
+    world.flushCreated();
+    frames(1);
+    auto* someRenderer = t.getComponentsInChildren<engine::MeshRenderer>().front();
+    const engine::MaterialRef own = someRenderer->sharedMaterials().front();
+    shoot(bullet, {0, 1.2f, 12}, {0, 1.2f, 20}, 80);
+    for (int i = 0; i < 30 && !t.getComponent<HitFlash>(); ++i) frames(1);
+    HitFlash* flash = t.getComponent<HitFlash>();
+    ASSERT_NE(flash, nullptr) << "the bullet struck";
+    EXPECT_TRUE(flash->flashing());
+    EXPECT_NE(someRenderer->sharedMaterials().front(), own);
+    seconds(0.2f);
+    EXPECT_FALSE(flash->flashing());
+    EXPECT_EQ(someRenderer->sharedMaterials().front(), own) << "its own paint is back";
+
+    t.getComponent<FireTarget>()->GetDamage(100);
+    frames(1);
+    EXPECT_FALSE(named("Missile Explosion").empty()) << "a kill blows up";
 }
 
 }  // namespace

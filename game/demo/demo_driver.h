@@ -29,6 +29,9 @@ public:
     float cornerKmh = 30.0f;   // speed through sharp turns
     float fireRange = 45.0f;   // metres
     float fireCone = 12.0f;    // degrees either side of the car's heading
+    int lowRounds = 40;        // fewer rounds than this: fetch an ammunition box nearby first
+    float lowFuel = 15;        // less fuel than this: fetch a can nearby first
+    float detourRange = 90;    // metres the demo goes out of its way for a pickup
 
     void start() override;
     void update() override;

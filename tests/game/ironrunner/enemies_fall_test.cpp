@@ -205,8 +205,10 @@ TEST_F(EnemiesFall, PerfectlyAimedMissilesStrikeTheBuiltCar) {
     world.flushCreated();
     seconds(12.5f);
     ASSERT_GE(*fired, 10);
+    const int hits = (10000 - car.controller->Health) / 25;
+    std::printf("accuracy 10: %d of %d missiles struck the built car\n", hits, *fired);
     // The last one may still be on its way.
-    EXPECT_GE((10000 - car.controller->Health) / 25, *fired - 1);
+    EXPECT_GE(hits, *fired - 1);
 }
 
 // What a hit looks like: a tracer long enough to see, the struck enemy lit up for a moment and

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/campaign_levels/campaign_scene.h"
+#include "game/demo/demo_menu_hook.h"
 #include "game/frontend/front_scenes.h"
 #include "game/kestrelway/kestrelway_scenes.h"
 
@@ -32,6 +33,8 @@ void buildSandbox(engine::World& world) {
 }  // namespace
 
 void registerScenes(engine::World& world) {
+    // --demo started on the menu gets its driver there (the campaign scene brings its own).
+    if (!world.service<DemoMenuHook>()) world.addService<DemoMenuHook>();
     frontend::registerFrontScenes(world);
     Kestrelway::registerScenes(world);
     campaign_levels::registerCampaignScene(world);

@@ -3,11 +3,15 @@
 #include "engine/core/world.h"
 #include "game/common/launch_options.h"
 #include "game/demo/demo_driver.h"
+#include "game/ironrunner/character_ai.h"
 #include "game/frontend/ad_manager.h"
 #include "game/frontend/front_scenes.h"
 #include "game/ironrunner/car_builder.h"
+#include "game/ironrunner/fire_target.h"
 #include "game/ironrunner/combat_builders.h"
 #include "game/ironrunner/game_canvas.h"
+#include "game/ironrunner/objective_guide.h"
+#include "game/campaign/quest_item.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/ironrunner/vehicle_screen.h"
 #include "game/ironrunner/world_builders.h"
@@ -20,6 +24,24 @@
 
 namespace game::campaign_levels {
 
+namespace {
+
+// The live quest item nearest the car, for the vehicle screen's guide arrow.
+engine::SceneObject* nearestQuestItem(engine::World& world, const engine::Vec3& from) {
+    engine::SceneObject* nearest = nullptr;
+    float best = 1e30f;
+    for (Campaign::QuestItem* item : world.findComponentsOfType<Campaign::QuestItem>()) {
+        const float d = engine::Vec3::distance(item->object().position(), from);
+        if (d < best) {
+            best = d;
+            nearest = &item->object();
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
 TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
     TownBuilders b;
     b.melee = [](engine::World& w, Vec3 p, float yaw, const Ironrunner::MeleeEnemyOptions& o) -> engine::SceneObject& {
@@ -28,8 +50,15 @@ TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
     b.shooter = [](engine::World& w, Vec3 p, float yaw,
                    const Ironrunner::ShooterEnemyOptions& o) -> engine::SceneObject& {
         engine::SceneObject& enemy = Ironrunner::BuildShooterEnemy(w, p, yaw, o);
-        // Soldiers on foot must fall to the player's guns like the trucks do.
-        if (o.onFoot) Ironrunner::WireCharacterDamage(enemy);
+        // Soldiers on foot must fall to the player's guns like the trucks do, blasts included.
+        if (o.onFoot) {
+            if (auto* ai = enemy.getComponent<Campaign::CharacterAI>()) {
+                engine::Ref<Campaign::CharacterAI> soldier(ai);
+                enemy.addComponent<Ironrunner::FireTarget>().onDamage = [soldier](int damage) {
+                    if (Campaign::CharacterAI* s = soldier.get()) s->GetDamage(damage);
+                };
+            }
+        }
         return enemy;
     };
     b.pickup = [](engine::World& w, Vec3 p, Ironrunner::CollactableType type, float amount) -> engine::SceneObject& {
@@ -60,6 +89,8 @@ TownBuilders CampaignBuilders(const CampaignSceneOptions& options) {
             screen.cameraBlockers = w.layers().mask(kStaticLayer);
             engine::SceneObject* mount = built->root == &car ? built->interiorCameraMount : nullptr;
             Ironrunner::BuildVehicleScreen(w, car, mount, screen);
+            for (Ironrunner::ObjectiveGuide* guide : w.findComponentsOfType<Ironrunner::ObjectiveGuide>())
+                guide->nearestTarget = nearestQuestItem;
         };
         b.questScreens = [](engine::World& w) { buildQuestScreensFor(w); };
     }

@@ -10,6 +10,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "game/common/game_assets.h"
+#include "game/campaign_levels/street_signs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -527,6 +528,7 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
     buildRamps(ctx, town);
     buildWaterAndRails(ctx, town);
     buildLamps(ctx, town);
+    ctx.renderers += BuildStreetSigns(world, root, town, layer);
     buildEdge(ctx, town);
     return {&root, ctx.renderers};
 }

@@ -8,6 +8,9 @@
 #include "engine/ui/selectable.h"
 #include "game/campaign/quest_item.h"
 #include "game/campaign/quest_manager.h"
+#include "game/ironrunner/collactable_script.h"
+#include "game/ironrunner/gasoline.h"
+#include "game/ironrunner/gun_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,25 @@ void DemoDriver::onDisable() {
 engine::SceneObject* DemoDriver::findCar() const { return world().findWithTag("Car"); }
 
 engine::SceneObject* DemoDriver::findTarget(Vec3 from) const {
+    // Running low, a player fetches what is near before going on: rounds, then fuel.
+    const Ironrunner::GunController* gun = Ironrunner::GunController::Instance.get();
+    const Ironrunner::Gasoline* tank = Ironrunner::Gasoline::Instance.get();
+    const bool lowOnRounds = gun && gun->Ammo_Machinegun < lowRounds;
+    const bool lowOnFuel = tank && tank->CurrentFuel < lowFuel;
+    if (lowOnRounds || lowOnFuel) {
+        engine::SceneObject* pickup = nullptr;
+        float nearest = detourRange;
+        for (auto* p : world().findComponentsOfType<Ironrunner::CollactableScript>()) {
+            const bool wanted = (lowOnRounds && p->collactableType == Ironrunner::CollactableType::AmmoMachinegun) ||
+                                (lowOnFuel && p->collactableType == Ironrunner::CollactableType::Gasoline);
+            const float d = Vec3::distance(p->object().position(), from);
+            if (wanted && d < nearest) {
+                nearest = d;
+                pickup = &p->object();
+            }
+        }
+        if (pickup) return pickup;
+    }
     engine::SceneObject* best = nullptr;
     float bestDistance = 1e30f;
     for (auto* item : world().findComponentsOfType<Campaign::QuestItem>()) {

@@ -18,14 +18,20 @@ public:
 
     // Buttons the demo presses when they are on screen, by object name, in this order of
     // preference (a start button before anything else, next level before replaying the last).
-    std::vector<std::string> buttonsToPress = {"ButtonStart", "Button_Start", "StartButton", "Button_Next",
-                                               "NextButton",  "Next",         "Button_Continue", "RestartButton"};
+    // The advertisement's close button comes first: nothing else can be pressed under it. The menu's
+    // play button leads in; a restart after a game over comes last, as a player tries again.
+    std::vector<std::string> buttonsToPress = {"Close",      "ButtonStart", "Button_Start",    "StartButton",
+                                               "Button_Next", "NextButton", "Next",            "Button_Continue",
+                                               "RestartButton", "Button_Play", "Restart"};
     float pressDelay = 1.0f;   // seconds a button must have been on screen before it is pressed
     float lookAhead = 10.0f;   // metres along the path to aim at
     float cruiseKmh = 70.0f;   // speed on straights
     float cornerKmh = 30.0f;   // speed through sharp turns
     float fireRange = 45.0f;   // metres
     float fireCone = 12.0f;    // degrees either side of the car's heading
+    int lowRounds = 40;        // fewer rounds than this: fetch an ammunition box nearby first
+    float lowFuel = 15;        // less fuel than this: fetch a can nearby first
+    float detourRange = 90;    // metres the demo goes out of its way for a pickup
 
     void start() override;
     void update() override;

@@ -2,9 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/textures.h"
 #include "engine/ui/widgets.h"
 #include "game/frontend/ads_initializer.h"
+#include "game/common/modal_panel.h"
 #include "game/frontend/fit_width.h"
 
 #include <cmath>
@@ -56,6 +58,7 @@ void InterstitialAd::ShowAd() {
 
     engine::Canvas& canvas = engine::ui::createCanvas(w, "Interstitial", kCardSortOrder);
     canvas.object().setParent(&object(), false);  // rides along with the hook across loads
+    canvas.object().addComponent<game::ModalPanel>().holdsPlay = true;
 
     engine::UiImage& shade =
         engine::ui::createImage(canvas.object(), "Shade", {0, 0}, {}, engine::Color{0.02f, 0.03f, 0.05f, 0.9f});
@@ -128,6 +131,12 @@ engine::Routine InterstitialAd::WakeCloseButton() {
         b->setInteractable(true);
         if (engine::Text* label = b->label()) label->text = "CLOSE";
     }
+}
+
+void InterstitialAd::update() {
+    if (!isShowing()) return;
+    auto* input = world().service<engine::InputService>();
+    if (input && input->getKeyDown(engine::KeyCode::Escape)) Close();
 }
 
 void InterstitialAd::Close() {

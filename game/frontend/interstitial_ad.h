@@ -2,7 +2,9 @@
 // The interstitial placement of our advertising service: a full-screen card that advertises
 // the game's other mode, drawn over everything, with a close button that wakes up after 2 s of
 // real time (the game under it may be paused). The card lives on the placement's object, so it
-// stays up across the scene load that usually follows the request.
+// stays up across the scene load that usually follows the request. It is a panel that holds play
+// (a level under it stands still, as under an advertisement on a phone), and Escape closes it
+// like its button.
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -31,6 +33,8 @@ public:
     // What the card on screen advertises ("TOWN LIFE" or "CAMPAIGN"); empty when none is up.
     const std::string& advertisedMode() const { return mode_; }
     engine::Button* closeButton() const { return close_.get(); }
+
+    void update() override;
 
     // The service this placement belongs to; set in the scene.
     engine::Ref<AdsInitializer> initializer;

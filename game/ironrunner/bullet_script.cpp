@@ -5,6 +5,8 @@
 #include "engine/physics/rigidbody.h"
 #include "game/ironrunner/collapsible.h"
 #include "game/ironrunner/enemy_ai.h"
+#include "game/ironrunner/fire_target.h"
+#include "game/ironrunner/hit_flash.h"
 #include "game/ironrunner/natural_ai.h"
 
 namespace Ironrunner {
@@ -42,7 +44,12 @@ void BulletScript::onContactEnter(const engine::Contact& contact) {
             Topple(world(), *body, kToppleForce, here, kToppleRadius, kToppleUpwards);
         }
     } else if (enemy) {
-        if (EnemyAI* target = other.getComponent<EnemyAI>()) target->GetDamage(DamagePower);
+        HitFlash::Flash(other);
+        if (EnemyAI* target = other.getComponent<EnemyAI>()) {
+            target->GetDamage(DamagePower);
+        } else if (FireTarget* other_target = other.getComponent<FireTarget>()) {
+            other_target->GetDamage(DamagePower);
+        }
     } else if (natural) {
         if (NaturalAI* target = other.getComponent<NaturalAI>()) target->GetDamage(DamagePower);
     }

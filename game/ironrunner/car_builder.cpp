@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Ironrunner {
@@ -51,10 +52,16 @@ const Vec3 kHullSize{1.9f, 0.62f, 4.3f};
 const Vec3 kHullCenter{0, 0.25f, 0};
 const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
 const Vec3 kCabinCenter{0, 0.81f, -0.35f};
-const Vec3 kDriverEye{-0.38f, 0.97f, -0.35f};  // eyes over the wheel rim, under the headliner
+// The roof gun's turret: shooters aim 1.5 m above the car's origin, which is the turret's height,
+// so it must be solid for their missiles to strike the car rather than pass over the cabin.
+const Vec3 kTurretSize{0.7f, 0.5f, 0.9f};
+const Vec3 kTurretCenter{0, 1.31f, -0.2f};
+const Vec3 kDriverEye{-0.38f, 1.0f, -0.25f};  // eyes over the wheel rim, ahead of the headliner
 // The chassis origin's height above the road when the car rests on its springs (0.47), plus a
 // few centimetres so a new car drops onto its wheels instead of starting inside the road.
 constexpr float kRideHeight = 0.5f;
+constexpr float kGunDip = 1.0f;  // degrees the machine gun's muzzle points below the car's heading
+constexpr std::string_view kRoofLayer = "Car Roof";
 
 MaterialRef glass() {
     MaterialRef m = paint("car glass", Color(0.12f, 0.18f, 0.24f, 0.55f));
@@ -73,7 +80,6 @@ void buildBody(engine::World& world, SceneObject& root, Color bodyColor) {
         part(meshes::box({1.95f, 0.32f, 4.3f}), {0, 0.4f, 0}),
         part(meshes::box(kCabinSize), kCabinCenter),
         part(meshes::box({1.84f, 0.08f, 1.3f}), {0, 0.59f, 1.45f}, Quat::euler(3, 0, 0)),  // bonnet
-        part(meshes::box({1.7f, 0.06f, 1.7f}), {0, 1.08f, -0.35f}),                       // roof plate
     };
     // Bumpers, grille, mud flaps and the spare wheel (submesh 1).
     std::vector<MeshPart> trim = {
@@ -115,7 +121,13 @@ void buildBody(engine::World& world, SceneObject& root, Color bodyColor) {
     headlamp->setColor("_EmissionColor", Color(0.9f, 0.85f, 0.6f));
     headlamp->enableKeyword("_EMISSION");
     group(lamps, headlamp);
-    show(body, all, std::move(materials));
+    show(body, all, materials);
+
+    // The roof plate on a layer of its own: the driver's-seat camera leaves it out, so from the
+    // seat the view opens up through the windscreen instead of into a dark ceiling.
+    SceneObject& roof = child(world, root, "Roof", {});
+    roof.setLayer(world.layers().define(kRoofLayer));
+    show(roof, {part(meshes::box({1.7f, 0.06f, 1.7f}), {0, 1.08f, -0.35f})}, {materials.front()});
 }
 
 // The dashboard seen from the driver's seat: a panel with two dials, a steering wheel and the
@@ -131,7 +143,8 @@ void buildDashboard(engine::World& world, SceneObject& root) {
         part(meshes::cylinder(0.04f, 0.05f, 10), {-0.38f, 0.05f, -0.27f}, Quat::euler(-60, 0, 0)),  // hub
         // Floor and headliner, so the cabin reads as a room from the seat.
         part(meshes::box({1.5f, 0.02f, 1.8f}), {0, -0.12f, -0.75f}),
-        part(meshes::box({1.55f, 0.02f, 1.8f}), {0, 0.345f, -0.77f}),
+        // The headliner stops behind the driver's head: ahead of it the seat looks out.
+        part(meshes::box({1.55f, 0.02f, 0.8f}), {0, 0.345f, -1.27f}),
     };
     // The steering wheel's rim, in segments around the hub, facing the driver.
     const Quat wheelTilt = Quat::euler(30, 0, 0);
@@ -149,12 +162,17 @@ void buildDashboard(engine::World& world, SceneObject& root) {
         part(meshes::cylinder(0.065f, 0.02f, 16), {-0.29f, 0.09f, -0.12f}, Quat::euler(-70, 0, 0)),
         part(meshes::box({0.3f, 0.06f, 0.02f}), {0.25f, 0.09f, -0.16f}, Quat::euler(-20, 0, 0)),  // radio
     };
-    // Dim enough that the dials read as lit instruments, not as white patches, in daylight.
-    MaterialRef glow = paint("dash dials", Color::rgb8(36, 58, 78));
-    glow->setColor("_EmissionColor", Color(0.08f, 0.22f, 0.3f));
+    // Lit instruments that read in daylight without turning into white patches.
+    MaterialRef glow = paint("dash dials", Color::rgb8(60, 110, 140));
+    glow->setColor("_EmissionColor", Color(0.15f, 0.4f, 0.55f));
     glow->enableKeyword("_EMISSION");
+    // The cabin sits in the roof's shadow: a soft glow of its own keeps the panel from reading
+    // as a black slab.
+    MaterialRef trimPanel = paint("dash panel", Color::rgb8(68, 72, 80));
+    trimPanel->setColor("_EmissionColor", Color(0.06f, 0.065f, 0.07f));
+    trimPanel->enableKeyword("_EMISSION");
     show(dash, {{meshes::merge(panel), Mat4::identity()}, {meshes::merge(dials), Mat4::identity()}},
-         {paint("dash panel", Color::rgb8(30, 31, 34)), glow});
+         {trimPanel, glow});
 }
 
 engine::MeshRenderer& buildLamps(engine::World& world, SceneObject& root, const std::string& name,
@@ -184,7 +202,12 @@ void buildWeapons(engine::World& world, SceneObject& root, PlayerCar& car) {
          {part(meshes::cylinder(0.045f, 0.8f, 10), {0, 0, 0.4f}, Quat::euler(90, 0, 0)),
           part(meshes::cylinder(0.07f, 0.12f, 10), {0, 0, 0.78f}, Quat::euler(90, 0, 0))},
          {gunmetal});
-    SceneObject& muzzle = child(world, turret, "FiringPoint_Machinegun", {0, 0.26f, 1.3f});
+    // The gun sits on the roof, about as high as a man's head: dipped by a degree its rounds
+    // cross a standing enemy's chest at 25 m and his knees at 45 m, and still hit a truck.
+    SceneObject& muzzle = child(world, turret, "FiringPoint_Machinegun", {0, 0.26f, 1.3f}, Quat::euler(kGunDip, 0, 0));
+    // Overhead from the driver's seat: left out of that view with the roof.
+    const int roofLayer = world.layers().define(kRoofLayer);
+    for (SceneObject* o : {&turret, &barrel}) o->setLayer(roofLayer);
     car.weaponMachineGun = &turret;
     car.machineGunBarrel = &barrel;
     car.firingPointMachinegun = &muzzle;
@@ -325,6 +348,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     // Colliders on the root itself, so whatever touches the car finds its components there.
     root.addComponent<engine::BoxCollider>(kHullSize).setCenter(kHullCenter);
     root.addComponent<engine::BoxCollider>(kCabinSize).setCenter(kCabinCenter);
+    root.addComponent<engine::BoxCollider>(kTurretSize).setCenter(kTurretCenter);
     auto& body = root.addComponent<engine::Rigidbody>(kMass);
     body.setDrag(0.02f);
     body.setAngularDrag(0.3f);
@@ -381,11 +405,12 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     }
 
     // Driver's seat: the interior camera rig looks out over the dashboard.
-    SceneObject& mount = child(world, root, "CameraFPS", kDriverEye, Quat::euler(3, 0, 0));
+    SceneObject& mount = child(world, root, "CameraFPS", kDriverEye, Quat::euler(4, 0, 0));
     car.interiorCameraMount = &mount;
     if (options.withInteriorCamera) {
         auto& cam = mount.addComponent<engine::Camera>();
-        cam.fieldOfView = 62;
+        cam.cullingMask = engine::kAllLayers & ~engine::Layers::bit(world.layers().nameToLayer(kRoofLayer));
+        cam.fieldOfView = 64;
         cam.nearClipPlane = 0.05f;
         cam.farClipPlane = 900;
         mount.addComponent<engine::AudioListener>();

@@ -18,7 +18,9 @@
 #include "game/ironrunner/bullet_script.h"
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/enemy_ai.h"
+#include "game/ironrunner/fire_target.h"
 #include "game/ironrunner/gun_controller.h"
+#include "game/ironrunner/gun_layer.h"
 #include "game/ironrunner/missile_script.h"
 #include "game/ironrunner/natural_ai.h"
 #include "game/ironrunner/radar_system.h"
@@ -339,8 +341,17 @@ engine::ObjectTemplate MissileExplosionTemplate(const ProjectileOptions& options
 engine::ObjectTemplate MachineGunBulletTemplate(const ProjectileOptions& options) {
     engine::ObjectTemplate impact = BulletImpactTemplate(options);
     return {"Machinegun Bullet", [impact](SceneObject& o) {
-                show(o, meshes::box({0.04f, 0.04f, 0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true)).castShadows =
-                    false;
+                // A tracer a player can follow: a long glowing streak with a short fading tail.
+                show(o, part(meshes::box({0.09f, 0.09f, 1.3f}), {0, 0, -0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true))
+                    .castShadows = false;
+                auto& tail = o.addComponent<engine::Trail>();
+                tail.time = 0.07f;
+                tail.startWidth = 0.08f;
+                tail.endWidth = 0.02f;
+                tail.startColor = Color(1, 0.8f, 0.35f, 0.9f);
+                tail.endColor = Color(1, 0.5f, 0.2f, 0);
+                tail.minVertexDistance = 0.5f;
+                tail.blend = engine::BlendMode::Additive;
                 o.addComponent<engine::SphereCollider>(0.05f);
                 auto& body = o.addComponent<engine::Rigidbody>(0.1f);
                 body.setDrag(0.05f);
@@ -374,8 +385,16 @@ engine::ObjectTemplate MissileTemplate(bool enemy, const ProjectileOptions& opti
                 smoke.shapeAngle = 8;
                 smoke.space = engine::SimulationSpace::World;
                 SceneObject& flame = child(world, trail, "Flame", {0, 0, 0.05f});
-                show(flame, meshes::sphere(0.1f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
+                show(flame, meshes::sphere(0.2f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
                     false;
+                // A ribbon of smoke that stays in the air behind the missile for a moment.
+                auto& ribbon = trail.addComponent<engine::Trail>();
+                ribbon.time = 1.2f;
+                ribbon.startWidth = 0.25f;
+                ribbon.endWidth = 0.9f;
+                ribbon.startColor = Color(0.85f, 0.85f, 0.82f, 0.55f);
+                ribbon.endColor = Color(0.7f, 0.7f, 0.7f, 0);
+                ribbon.minVertexDistance = 0.4f;
 
                 auto& missile = o.addComponent<MissileScript>();
                 missile.explosionTemplate = explosion;
@@ -390,6 +409,9 @@ GunController& ArmPlayerCar(engine::World& world, const PlayerCar& car, const Pr
     gun.Bullet_Machinegun = MachineGunBulletTemplate(options);
     gun.Bullet_Missile = MissileTemplate(false, options);
     gun.FiringPoint_Machinegun = engine::Ref<SceneObject>(car.firingPointMachinegun);
+    if (car.firingPointMachinegun && !car.firingPointMachinegun->getComponent<GunLayer>()) {
+        car.firingPointMachinegun->addComponent<GunLayer>();
+    }
     for (SceneObject* muzzle : car.firingPointsMissiles) gun.FiringPoints_Missiles.emplace_back(muzzle);
     for (engine::ParticleEffect* flash : car.missileMuzzleFlashes) gun.Particle_Missile_Firing_Explosion.emplace_back(flash);
     gun.Weapon_MachineGun = engine::Ref<SceneObject>(car.weaponMachineGun);
@@ -412,6 +434,32 @@ GunController& ArmPlayerCar(engine::World& world, const PlayerCar& car, const Pr
 }
 
 // ---------------------------------------------------------------- enemies
+
+namespace {
+
+// A thug brought down: he stops, drops his bat, falls flat in a burst, leaves the radar and is
+// cleared away a few seconds later. Nothing of him blocks or hurts the car any more.
+void FellThug(SceneObject& thug, const engine::ObjectTemplate& blast) {
+    engine::World& world = thug.world();
+    if (auto* enemy = thug.getComponent<Campaign::Enemy>()) {
+        if (engine::Collider* bat = enemy->batCollider.get()) bat->setEnabled(false);
+        enemy->setEnabled(false);
+    }
+    if (auto* agent = thug.getComponent<engine::NavAgent>()) {
+        agent->resetPath();
+        agent->setEnabled(false);
+    }
+    if (auto* animator = thug.getComponent<engine::Animator>()) animator->setEnabled(false);
+    for (engine::Collider* c : thug.getComponentsInChildren<engine::Collider>()) c->setEnabled(false);
+    if (auto* alarm = thug.getComponent<engine::AudioSource>()) alarm->stop();
+    thug.setTag("Untagged");
+    if (RadarSystem* radar = RadarSystem::Instance.get()) radar->RemoveTarget(&thug);
+    if (blast) world.instantiate(blast, thug.position() + Vec3{0, 1, 0}, Quat::identity());
+    thug.setRotation(thug.rotation() * Quat::euler(-85, 0, 0));
+    world.destroy(thug, 4.0f);
+}
+
+}  // namespace
 
 engine::SceneObject& BuildMeleeEnemy(engine::World& world, Vec3 position, float yawDegrees,
                                      const MeleeEnemyOptions& options) {
@@ -446,7 +494,16 @@ engine::SceneObject& BuildMeleeEnemy(engine::World& world, Vec3 position, float 
     auto& enemy = root.addComponent<Campaign::Enemy>();
     enemy.patrolPoints = patrolPoints(world, root.name, options.patrolPoints);
     enemy.batCollider = engine::Ref<engine::Collider>(&hitVolume);
+    // From the car's panels, not its middle: the bat reaches about a metre and a half.
+    enemy.rangesToCarBody = true;
+    enemy.attackRange = 1.1f;
     radar(root, RadarTargetType::Enemy);
+
+    // He blocks the road, so the guns must be able to clear him: five rounds or one missile.
+    auto& target = root.addComponent<FireTarget>();
+    target.Health = 25;
+    engine::ObjectTemplate blast = MissileExplosionTemplate({options.withSound});
+    target.onDeath = [blast](SceneObject& thug) { FellThug(thug, blast); };
     return root;
 }
 
@@ -457,6 +514,7 @@ void armShooter(engine::World& world, SceneObject& root, AI& ai, const ShooterEn
                 SceneObject& launcher, SceneObject& firingPoint, engine::Collider& mainCollider) {
     ai.Range = options.range;
     ai.EnemyMissile = MissileTemplate(true, {options.withSound});
+    ai.deathBlast = MissileExplosionTemplate({options.withSound});
     ai.MissileLauncher = engine::Ref<SceneObject>(&launcher);
     ai.Firing_Point = engine::Ref<SceneObject>(&firingPoint);
     ai.MainCollider = engine::Ref<engine::Collider>(&mainCollider);

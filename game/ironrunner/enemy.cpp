@@ -6,6 +6,9 @@
 #include "engine/core/world.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
+#include "game/ironrunner/bat.h"
+
+#include <algorithm>
 
 namespace Campaign {
 
@@ -41,7 +44,7 @@ void Enemy::start() {
 void Enemy::update() {
     engine::SceneObject* car = player.get();
     if (!car) return;
-    float d = engine::Vec3::distance(object().position(), car->position());
+    float d = distanceTo(*car);
     switch (currentState) {
         case State::Patrolling:
             Patrol();
@@ -139,10 +142,31 @@ void Enemy::EnableBatCollider(std::string state) {
     engine::Collider* bat = batCollider.get();
     if (!bat) return;
     if (state == "on") {
+        if (Bat* swing = bat->object().getComponent<Bat>()) swing->BeginSwing();
         bat->setEnabled(true);
     } else if (state == "off") {
         bat->setEnabled(false);
     }
+}
+
+float Enemy::distanceTo(const engine::SceneObject& car) const {
+    const engine::Vec3 from = object().position();
+    float best = engine::Vec3::distance(from, car.position());
+    if (!rangesToCarBody) return best;
+    // From the enemy's waist, so a body standing on the road is as near as its side panels.
+    const engine::Vec3 local = car.inverseTransformPoint(from + engine::Vec3{0, 0.9f, 0});
+    bool any = false;
+    for (const engine::BoxCollider* box : car.getComponents<engine::BoxCollider>()) {
+        if (box->isTrigger() || !box->enabled()) continue;
+        const engine::Vec3 half = box->size() * 0.5f, c = box->center();
+        const engine::Vec3 nearest{std::clamp(local.x, c.x - half.x, c.x + half.x),
+                                   std::clamp(local.y, c.y - half.y, c.y + half.y),
+                                   std::clamp(local.z, c.z - half.z, c.z + half.z)};
+        const float d = engine::Vec3::distance(local, nearest);
+        best = any ? std::min(best, d) : d;
+        any = true;
+    }
+    return best;
 }
 
 bool Enemy::patrolPoint(int32_t index, engine::Vec3& position) {

@@ -37,6 +37,9 @@ public:
     float lastAttackTime = -std::numeric_limits<float>::infinity();
     State currentState = State::Patrolling;
     engine::Ref<engine::AudioSource> audio;
+    // Measure the ranges to the nearest point of the car's box colliders instead of its origin:
+    // a car is longer than a bat's reach, so from its nose or tail the origin is never in range.
+    bool rangesToCarBody = false;
 
     // Stopping distance while chasing (kept when the chase gives up, until the next point).
     static constexpr float kChaseStoppingDistance = 1.5f;
@@ -61,6 +64,7 @@ private:
     // Position of the patrol point at `index`; false for an empty circuit or a missing point.
     bool patrolPoint(int32_t index, engine::Vec3& position);
     void warnEmptyCircuit();
+    float distanceTo(const engine::SceneObject& car) const;
 
     bool warnedEmptyCircuit_ = false;
 };

@@ -37,6 +37,8 @@ struct Fields {
     float DecisionPeriod = 30;
     engine::Ref<engine::NavAgent> agent;
     float Accuracy = 5;
+    // Created where the enemy dies, so the kill reads at range; unset, only the pieces fly.
+    engine::ObjectTemplate deathBlast;
 };
 
 }  // namespace shooter
@@ -151,6 +153,9 @@ void GetDamage(AI& ai, int Damage) {
         if (engine::Collider* c = piece.get()) c->setEnabled(true);
     }
     burstIntoPieces(ai.world(), ai.object());
+    if (ai.deathBlast) {
+        ai.world().instantiate(ai.deathBlast, ai.object().position() + engine::Vec3{0, 1, 0}, engine::Quat::identity());
+    }
     removeFromRadar(ai.object());
     ai.world().destroy(ai.object(), kObjectLifetime);
 }

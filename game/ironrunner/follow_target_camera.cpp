@@ -2,6 +2,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
 
 namespace Ironrunner {
 
@@ -19,6 +20,13 @@ void FollowTargetCamera::fixedUpdate() {
     engine::SceneObject& rig = object();
     rig.setPosition(engine::Vec3::lerp(rig.position(), target->position(),
                                        engine::mathf::clamp01(PositionFolowForce * dt)));
+    // A car standing still (or creeping on its springs) keeps the heading the camera has: after
+    // a stop the view holds steady behind it instead of swinging with every twitch.
+    if (const engine::Rigidbody* body = target->getComponent<engine::Rigidbody>()) {
+        engine::Vec3 v = body->velocity();
+        v.y = 0;
+        if (v.length() < kRestSpeed) return;
+    }
     const engine::Quat wanted = engine::Quat::lookRotation(flat, engine::Vec3::up());
     rig.setRotation(engine::Quat::slerp(rig.rotation(), wanted, engine::mathf::clamp01(RotationFolowForce * dt)));
 }

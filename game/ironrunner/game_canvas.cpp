@@ -7,6 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/common/modal_panel.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/wallet.h"
@@ -80,7 +81,9 @@ void GameCanvas::update() {
     auto* input = world().service<engine::InputService>();
     if (input && onKeyboard()) {
         if (input->getKeyUp(engine::KeyCode::C)) Click_Button_CameraSwitch();
-        if (input->getKeyDown(engine::KeyCode::Escape)) {
+        // A popup of its own (quest, completion, advertisement, game over) keeps Escape: the pause
+        // menu never opens under it.
+        if (input->getKeyDown(engine::KeyCode::Escape) && !game::ModalPanel::anyUpBesidesPauseMenu(world())) {
             if (isActive(Panel_Settings)) {
                 Click_Close_Settings();
                 return;
@@ -150,6 +153,8 @@ void GameCanvas::Click_ButtonPause() {
 
 void GameCanvas::Click_Pause() {
     if (isActive(Panel_GameOver)) return;  // game over stays game over
+    // Over another popup the pause menu would sit under it, half hidden; that popup comes first.
+    if (game::ModalPanel::anyUpBesidesPauseMenu(world())) return;
     freeCursor(world());
     world().time().timeScale = 0;
     isPaused = true;

@@ -9,6 +9,7 @@
 #include "engine/render/effects.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/common/modal_panel.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/game_canvas.h"
 
@@ -62,6 +63,15 @@ void GunController::update() {
     if (!manager || manager->controllerType != ControllerType::KeyboardMouse) return;
     engine::InputService* input = world().service<engine::InputService>();
     if (!input) return;
+    // Clicks on a popup are the popup's; a button still held as it closes fires nothing either.
+    if (game::ModalPanel::anyUp(world())) {
+        mouseBelongsToScreen_ = true;
+        return;
+    }
+    if (mouseBelongsToScreen_) {
+        if (!input->getMouseButton(0) && !input->getMouseButton(1)) mouseBelongsToScreen_ = false;
+        return;
+    }
     if (input->getMouseButton(0)) {
         Fire_MachineGun();
     } else if (input->getMouseButtonUp(1)) {

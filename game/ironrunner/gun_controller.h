@@ -65,6 +65,8 @@ public:
 private:
     bool warnedMachineGun_ = false;
     bool warnedMissile_ = false;
+    // Set while a popup is up and until both mouse buttons are let go after it closes.
+    bool mouseBelongsToScreen_ = false;
 };
 
 }  // namespace Ironrunner

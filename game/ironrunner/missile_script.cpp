@@ -7,8 +7,11 @@
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/collapsible.h"
 #include "game/ironrunner/enemy_ai.h"
+#include "game/ironrunner/fire_target.h"
+#include "game/ironrunner/hit_flash.h"
 #include "game/ironrunner/natural_ai.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Ironrunner {
@@ -27,13 +30,23 @@ std::vector<engine::Collider*> collidersAround(engine::World& world, engine::Vec
 // Each collider found takes the blast on its own, so an object with two tagged colliders in
 // reach is hurt twice.
 void damageAround(engine::World& world, engine::Vec3 centre, int damage) {
+    std::vector<engine::Ref<FireTarget>> blasted;
     for (engine::Collider* c : collidersAround(world, centre, MissileScript::kDamageRadius)) {
         engine::SceneObject& hit = c->object();
         if (hit.compareTag("Enemy")) {
-            if (EnemyAI* enemy = hit.getComponent<EnemyAI>()) enemy->GetDamage(damage);
+            HitFlash::Flash(hit);
+            if (EnemyAI* enemy = hit.getComponent<EnemyAI>()) {
+                enemy->GetDamage(damage);
+            } else if (FireTarget* target = hit.getComponent<FireTarget>()) {
+                auto seen = [target](const engine::Ref<FireTarget>& t) { return t.get() == target; };
+                if (std::none_of(blasted.begin(), blasted.end(), seen)) blasted.emplace_back(target);
+            }
         } else if (hit.compareTag("Natural")) {
             if (NaturalAI* natural = hit.getComponent<NaturalAI>()) natural->GetDamage(damage);
         }
+    }
+    for (const auto& target : blasted) {
+        if (FireTarget* t = target.get()) t->GetDamage(damage);
     }
 }
 

@@ -10,13 +10,19 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/widgets.h"
+#include "game/common/modal_panel.h"
 #include "game/ironrunner/camera_wall_guard.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/follow_target_camera.h"
+#include "game/ironrunner/damage_flash.h"
 #include "game/ironrunner/game_canvas.h"
 #include "game/ironrunner/gyroscope_view_controller.h"
 #include "game/ironrunner/hud.h"
+#include "game/ironrunner/objective_guide.h"
+#include "game/ironrunner/play_cursor.h"
+#include "game/ironrunner/vehicle_layout.h"
+#include "game/ironrunner/wide_view.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/ironrunner/settings_script.h"
 #include "game/ironrunner/simple_joystick.h"
@@ -150,10 +156,12 @@ engine::UiImage& picture(SceneObject& parent, std::string name, Vec2 size, engin
 
 // A dimmed, touch-blocking layer over the whole screen with a centred card on it; returns the
 // layer (the object to switch) and hands back the card.
-SceneObject& overlay(SceneObject& parent, std::string name, Vec2 cardSize, Color tint, engine::UiImage*& cardOut) {
+SceneObject& overlay(SceneObject& parent, std::string name, Vec2 cardSize, Color tint, engine::UiImage*& cardOut,
+                     bool partOfPauseMenu = false) {
     engine::UiImage& shade = ui::createImage(parent, std::move(name), {100, 100}, {}, tint);
     rectOf(shade).stretchToParent();
     shade.raycastTarget = true;  // the game below takes no touches while a panel is up
+    shade.object().addComponent<game::ModalPanel>().partOfPauseMenu = partOfPauseMenu;
     engine::UiImage& c = ui::createPanel(shade.object(), "Card", cardSize);
     c.color = Color::rgb8(22, 27, 37, 244);
     ui::place(rectOf(c), {0.5f, 0.5f}, {0, 0});
@@ -494,7 +502,7 @@ HUD& buildSpeedReadout(SceneObject& parent, CarController* car, bool keyboard) {
 
 void buildPausePanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas) {
     engine::UiImage* c = nullptr;
-    SceneObject& panel = overlay(parent, "Panel_Pause", {560, 520}, look::dim, c);
+    SceneObject& panel = overlay(parent, "Panel_Pause", {560, 520}, look::dim, c, true);
     label(c->object(), "Title", "PAUSED", {480, 70}, 52, engine::TextAnchor::MiddleCenter, {0.5f, 1}, {0, -30},
           look::text, true);
     s.continueButton = &menuButton(c->object(), "Continue", "Continue", {400, 78}, {0, -120});
@@ -514,7 +522,7 @@ void buildPausePanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas) 
 
 void buildSettingsPanel(VehicleScreen& s, SceneObject& parent, GameCanvas& canvas, HUD& hud, bool keyboard) {
     engine::UiImage* c = nullptr;
-    SceneObject& panel = overlay(parent, "Panel_Settings", {680, 760}, look::dim, c);
+    SceneObject& panel = overlay(parent, "Panel_Settings", {680, 760}, look::dim, c, true);
     SceneObject& box = c->object();
     label(box, "Title", "SETTINGS", {600, 64}, 46, engine::TextAnchor::MiddleCenter, {0.5f, 1}, {0, -26},
           look::text, true);
@@ -607,6 +615,7 @@ SceneObject& buildFollowRig(VehicleScreen& s, engine::World& world, SceneObject&
     camera.fieldOfView = 62;
     camera.nearClipPlane = 0.2f;
     camera.farClipPlane = 1200;
+    eye.addComponent<WideView>();
     eye.addComponent<engine::AudioListener>();
     if (blockers != 0) {
         auto& guard = eye.addComponent<CameraWallGuard>();
@@ -694,6 +703,39 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     s.gyroscope = instruments.gyroscope;
     buildTouchControls(s, hudRoot);
     HUD& hud = buildSpeedReadout(hudRoot, controller, keyboard);
+    // Under the speed read-out: which way, and how far, to the objective.
+    engine::UiImage& guideCard = card(hudRoot, "ObjectiveGuide", {200, 64}, {0.5f, 1}, {0, -92});
+    engine::UiImage& guideArrow = picture(guideCard.object(), "Arrow", {40, 40}, iconSprite(engine::textures::Icon::Triangle),
+                                          look::accent, {0, 0.5f}, {0, 0});
+    rectOf(guideArrow).setPivot({0.5f, 0.5f});
+    rectOf(guideArrow).setAnchoredPosition({38, 0});
+    engine::Text& guideText = label(guideCard.object(), "Distance", "", {128, 48}, 30, engine::TextAnchor::MiddleRight,
+                                    {1, 0.5f}, {-16, 0}, look::text, true);
+    auto& guide = canvas.object().addComponent<ObjectiveGuide>();
+    guide.car = &car;
+    guide.arrow = &rectOf(guideArrow);
+    guide.distance = &guideText;
+    guide.card = &guideCard.object();
+    guideCard.object().setActive(false);
+
+    auto& layout = canvas.object().addComponent<VehicleLayout>();
+    layout.guide = &rectOf(guideCard);
+    layout.canvas = &canvas;
+    layout.speedReadout = &rectOf(hud);
+    if (s.speedometer && s.speedometer->object().parent()) layout.speedometer = &rectOf(*s.speedometer->object().parent());
+    if (s.gyroscope) layout.attitude = &rectOf(*s.gyroscope);
+    if (s.joystick) {
+        layout.stickZone = &rectOf(*s.joystick);
+        layout.joystick = s.joystick;
+    }
+
+    // The red edge of a hit, over the read-outs and under the panels.
+    engine::UiImage& edge = ui::createImage(canvas.object(), "DamageFlash", {100, 100},
+                                            engine::Sprite(DamageFlash::EdgePicture()), look::health.withAlpha(0));
+    rectOf(edge).stretchToParent();
+    edge.raycastTarget = false;
+    auto& hurt = edge.object().addComponent<DamageFlash>();
+    hurt.glow = &edge;
 
     buildPausePanel(s, canvas.object(), screen);
     buildSettingsPanel(s, canvas.object(), screen, hud, keyboard);
@@ -725,6 +767,7 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     // Whichever rig is on is the player's main view, never the radar's.
     for (engine::Camera* c : s.cameraFPS->getComponentsInChildren<engine::Camera>(true)) {
         if (c->object().compareTag("Untagged")) c->object().setTag("MainCamera");
+        if (!c->object().getComponent<WideView>()) c->object().addComponent<WideView>();
     }
     s.cameraTPS = &buildFollowRig(s, world, root, car, options.followCameraOffset, options.cameraBlockers);
     s.cameraTPS->setActive(false);
@@ -771,6 +814,7 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     system.cameraFPS = s.cameraFPS;
     system.cameraTPS = s.cameraTPS;
     s.carSystem = &system;
+    root.addComponent<PlayCursor>();
 
     // Look sensitivity is offered here; the simulation's camera is the one that reads it.
     s.settings->GetMouseSlider();

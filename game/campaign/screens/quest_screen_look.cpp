@@ -1,8 +1,11 @@
 #include "game/campaign/screens/quest_screen_look.h"
 
 #include "engine/ui/widgets.h"
+#include "game/common/modal_panel.h"
+#include "game/campaign/screens/compact_quest_list.h"
 #include "game/campaign/screens/complete_popup.h"
 #include "game/campaign/screens/objective_item.h"
+#include "game/campaign/screens/press_on_key.h"
 #include "game/campaign/screens/quest_panel.h"
 #include "game/campaign/screens/quest_popup.h"
 #include "game/campaign/screens/quest_ui.h"
@@ -99,6 +102,8 @@ engine::ObjectTemplate MakeQuestPopupTemplate() {
                 auto& sound = look::AddClickSound(o);
                 look::BindClick(start, &sound);
 
+                o.addComponent<game::ModalPanel>();
+                o.addComponent<PressOnKey>().button = &start;
                 auto& popup = o.addComponent<QuestPopup>();
                 popup.title1 = title1;
                 popup.title2 = title2;
@@ -218,6 +223,8 @@ engine::ObjectTemplate MakeCompletePopupTemplate() {
                 auto& sound = look::AddClickSound(o);
                 for (engine::Button* b : {&home, &restart, &next}) look::BindClick(*b, &sound);
 
+                o.addComponent<game::ModalPanel>();
+                o.addComponent<PressOnKey>().button = &next;
                 auto& popup = o.addComponent<CompletePopup>();
                 popup.reward = &reward;
                 popup.home = &home;
@@ -238,6 +245,13 @@ QuestUI& BuildQuestScreens(engine::World& world, engine::Vec2 listOffset) {
     auto& stack = list.object().addComponent<StackLayout>();
     stack.fitHeight = true;
     stack.spacing = 12;
+    // During play the list shows the objective to do now; its button (or Tab) opens it up.
+    auto& compact = list.object().addComponent<CompactQuestList>();
+    engine::Button& more = engine::ui::createButton(root, "QuestListToggle", "+", {64, 64});
+    more.object().getComponent<engine::UiImage>()->color = engine::ui::skin().buttonSecondary;
+    engine::ui::place(elementOf(more), {0, 1}, listOffset + engine::Vec2{kListWidth + 12, 0});
+    more.onClick.addListener(compact, [&compact] { compact.Toggle(); });
+    compact.toggleButton = &more;
 
     engine::UiElement& popups = engine::ui::createElement(root, "PopupRoot", {0, 0});
     popups.stretchToParent();

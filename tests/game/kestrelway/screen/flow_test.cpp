@@ -291,3 +291,22 @@ TEST_F(TownScreenFixture, AGamepadWalksWithTheLeftStick) {
 }
 
 }  // namespace ScreenTest
+
+namespace ScreenTest {
+
+TEST_F(TownScreenFixture, TypingTheProfileNameTriggersNoShortcuts) {
+    load();
+    canvas->Click_Pause();
+    canvas->Click_Settings();
+    frame();
+    input->setTextInputActive(true);  // as the name field does while it has the focus
+    press(engine::KeyCode::M);
+    press(engine::KeyCode::Tab);
+    EXPECT_FALSE(shown(canvas->MapPanel));
+    EXPECT_TRUE(shown(canvas->Panel_Settings));
+    input->setTextInputActive(false);
+    press(engine::KeyCode::M);
+    EXPECT_TRUE(shown(canvas->MapPanel));
+}
+
+}  // namespace ScreenTest

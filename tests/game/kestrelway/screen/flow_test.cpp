@@ -310,3 +310,24 @@ TEST_F(TownScreenFixture, TypingTheProfileNameTriggersNoShortcuts) {
 }
 
 }  // namespace ScreenTest
+
+namespace ScreenTest {
+
+TEST_F(TownScreenFixture, TheMapBehindThePauseMenuFreesNoOneWhenItCloses) {
+    load();
+    press(engine::KeyCode::Escape);
+    ASSERT_TRUE(canvas->isPaused);
+    press(engine::KeyCode::M);
+    EXPECT_TRUE(shown(canvas->MapPanel));
+    press(engine::KeyCode::M);
+    EXPECT_FALSE(shown(canvas->MapPanel));
+    EXPECT_TRUE(frozen());
+    EXPECT_FALSE(look->enabled());
+    EXPECT_EQ(world.time().timeScale, 0);
+    EXPECT_TRUE(shown(canvas->Panel_Pause));
+    press(engine::KeyCode::Escape);
+    EXPECT_TRUE(walking());
+    EXPECT_EQ(world.time().timeScale, 1);
+}
+
+}  // namespace ScreenTest

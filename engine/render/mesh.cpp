@@ -55,6 +55,11 @@ void Mesh::append(const Mesh& other, const Mat4& t, bool newSubmesh) {
     uint32_t firstIndex = static_cast<uint32_t>(indices.size());
     Mat4 normalMatrix = t.inverse().transposed();
     bool mirrored = t.determinant3x3() < 0;
+    if (!other.colors.empty() || !colors.empty()) {
+        colors.resize(base, Color::white());
+        for (size_t i = 0; i < other.positions.size(); ++i)
+            colors.push_back(i < other.colors.size() ? other.colors[i] : Color::white());
+    }
     for (size_t i = 0; i < other.positions.size(); ++i) {
         positions.push_back(t.transformPoint(other.positions[i]));
         normals.push_back(i < other.normals.size() ? normalMatrix.transformDirection(other.normals[i]).normalized()

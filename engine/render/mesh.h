@@ -35,6 +35,9 @@ public:
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
+    // Per-vertex colours multiplied over the material's colour; empty means white. Models bake
+    // their shading in here (darker towards the ground, occlusion in creases).
+    std::vector<Color> colors;
     std::vector<uint32_t> indices;
     // Empty: one submesh over every index.
     std::vector<SubMesh> submeshes;

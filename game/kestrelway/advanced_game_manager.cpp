@@ -117,7 +117,8 @@ void AdvancedGameManager::Spend(int32_t price) {
     GameCanvas* canvas = GameCanvas::Instance.get();
     if (canvas) canvas->UpdateStatus();
     if (AudioManager* sounds = AudioManager::Instance.get()) sounds->Play_audioClip_Coin();
-    if (canvas) canvas->Show_SpendGet(price == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() * -1 : -price);
+    // The pop-up shows the price negated; the one price that has no negative shows as the largest gain.
+    if (canvas) canvas->Show_SpendGet(price == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -price);
 }
 
 void AdvancedGameManager::Get(CollactableType type, int32_t amount) {

@@ -232,8 +232,8 @@ void lamp(engine::World& w, SceneObject& room, Vec3 at, Color light) {
     auto& pl = bulb.addComponent<engine::Light>();
     pl.type = engine::LightType::Point;
     pl.color = light;
-    pl.intensity = 1.2f;
-    pl.range = 6.5f;
+    pl.intensity = 0.8f;
+    pl.range = 6.0f;
 }
 
 engine::Rigidbody& crate(engine::World& w, SceneObject* parent, Vec3 at, float yaw, float size, int variant) {

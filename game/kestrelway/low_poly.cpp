@@ -11,6 +11,7 @@
 
 namespace Kestrelway::lowpoly {
 
+using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
@@ -152,11 +153,27 @@ engine::MaterialRef Glass() {
     return material;
 }
 
+void ShadeTowardsGround(engine::Mesh& mesh, const engine::SceneObject* placed) {
+    const engine::Bounds& b = mesh.bounds();
+    if (b.max.y - b.min.y < 0.02f) return;  // flat: floors, rugs and lawns stay as painted
+    mesh.colors.resize(mesh.positions.size());
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        // Scenery by its height in the world; things that move by their own height.
+        const float y = placed ? placed->transformPoint(mesh.positions[i]).y
+                               : (mesh.positions[i].y - b.min.y) / std::max(0.01f, b.max.y - b.min.y) * 1.2f;
+        const float t = std::clamp(y / 2.2f, 0.0f, 1.0f);
+        const float k = 0.7f + 0.3f * t * t * (3 - 2 * t);
+        mesh.colors[i] = Color{k, k, k * 0.98f, 1};
+    }
+    mesh.finish();
+}
+
 engine::SceneObject& Part(engine::World& world, engine::SceneObject* parent, std::string name, engine::MeshRef mesh,
                           engine::MaterialRef material, Vec3 position, Vec3 euler, Solid solid, bool isStatic) {
     engine::SceneObject& o = world.createObject(std::move(name), parent);
     o.setLocalPosition(position);
     o.setLocalEulerAngles(euler);
+    if (mesh && mesh.use_count() == 1) ShadeTowardsGround(*mesh, isStatic ? &o : nullptr);
     auto& renderer = o.addComponent<engine::MeshRenderer>(mesh, std::move(material));
     renderer.isStatic = isStatic;
     if (solid == Solid::Box && mesh) {

@@ -45,6 +45,10 @@ engine::MaterialRef Paint(engine::Color color, const std::string& name = {});
 engine::MaterialRef Glow(engine::Color color, float strength, const std::string& name = {});
 engine::MaterialRef Glass();
 
+// Bakes the gentle darkening towards the ground into the mesh's vertex colours: by each vertex's
+// height in the world when `placed` is given (scenery), else by its height within the mesh.
+void ShadeTowardsGround(engine::Mesh& mesh, const engine::SceneObject* placed);
+
 enum class Solid { None, Box };
 
 // A child of `parent` at the local position and angles, drawn with the mesh and material; with

@@ -12,6 +12,8 @@ void BuildTownLifeScene(engine::World& world) {
     world.time().timeScale = 1;
     const ControllerType controls = AdvancedGameManager::ControllerTypeFor(world);
 
+    // The hero's plot sits at the origin; the surroundings and the front street stand in for the
+    // living town around it until that is built, and then give way to its streets.
     BuildSurroundings(world);
     BuildHeroHouse(world);
     BuildFrontStreet(world);

@@ -31,6 +31,7 @@ struct MeshVertex {
     float pos[3];
     float normal[3];
     float uv[2];
+    float color[4];
 };
 
 struct EffectVertex {
@@ -337,6 +338,8 @@ struct GlRenderer::State {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(10);
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         for (GLuint a = 3; a < 10; ++a) glVertexAttribDivisor(a, 1);
         glBindVertexArray(0);
@@ -360,7 +363,8 @@ struct GlRenderer::State {
             Vec3 p = m->positions[i];
             Vec3 n = i < m->normals.size() ? m->normals[i] : Vec3::up();
             Vec2 uv = i < m->uvs.size() ? m->uvs[i] : Vec2{};
-            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+            Color c = i < m->colors.size() ? m->colors[i] : Color::white();
+            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
         }
         // Indices past the vertex array would read outside the buffer on the GPU.
         std::vector<uint32_t> idx;
@@ -513,7 +517,8 @@ struct GlRenderer::State {
                 Vec3 p = model.transformPoint(m.positions[src]);
                 Vec3 n = normalMatrix.transformDirection(src < m.normals.size() ? m.normals[src] : Vec3::up()).normalized();
                 Vec2 uv = src < m.uvs.size() ? m.uvs[src] : Vec2{};
-                ch.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+                Color c = src < m.colors.size() ? m.colors[src] : Color::white();
+                ch.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}});
                 if (ch.vertices.size() == 1) ch.bounds.min = ch.bounds.max = p;
                 ch.bounds.encapsulate(p);
             }

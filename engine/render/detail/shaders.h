@@ -28,6 +28,7 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUV;
+layout(location = 10) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 out vec3 vWorld;
@@ -48,7 +49,7 @@ void main() {
     vNormal = cof * aNormal * s;
     vWorld = w.xyz;
     vUV = aUV * iUV.xy + iUV.zw;
-    vColor = iColor;
+    vColor = iColor * aColor;
     vEmission = iEmission;
     vShadow = uShadowMatrix * w;
     gl_Position = uViewProj * w;

@@ -34,7 +34,13 @@ SceneObject& piece(engine::World& w, SceneObject* parent, const char* name, engi
                    engine::MaterialRef material, Vec3 position, Vec3 euler = {}) {
     SceneObject& o = lp::Part(w, parent, name, std::move(mesh), std::move(material), position, euler,
                               lp::Solid::None, false);
-    o.getComponent<engine::MeshRenderer>()->castShadows = false;
+    auto* renderer = o.getComponent<engine::MeshRenderer>();
+    renderer->castShadows = false;
+    // Held up to the eye, they keep their plain colours: ground shading would read as dirt.
+    if (renderer->mesh && !renderer->mesh->colors.empty()) {
+        renderer->mesh->colors.clear();
+        renderer->mesh->finish();
+    }
     return o;
 }
 

@@ -101,7 +101,8 @@ void GameCanvas::start() {
 
 void GameCanvas::update() {
     auto* input = world().service<engine::InputService>();
-    if (!input) return;
+    // Keys typed into a text field (the profile name) are letters, not shortcuts.
+    if (!input || input->textInputActive()) return;
     AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
     const Mode mode = manager ? manager->CurrentMode : Mode::Free;
     if (input->getKeyDown(engine::KeyCode::Escape) && !isGameOver) {

@@ -250,3 +250,84 @@ TEST_F(TownScreenFixture, RestartBringsAFreshDayAndQuitClosesTheGame) {
 }
 
 }  // namespace ScreenTest
+
+namespace ScreenTest {
+
+TEST_F(TownScreenFixture, OnAPhoneTheStickWalksAndThePadLooks) {
+    load(game::ControlsChoice::Touch);
+    runner.advance(0.5f);
+    const auto& d = world.display();
+    const float w = float(d.width), h = float(d.height);
+    const engine::Vec3 from = hero->object().position();
+    // A finger on the left, pushed up: forward.
+    input->injectPointerDown(0, {w * 0.15f, h * 0.25f});
+    frame();
+    input->injectPointerMove(0, {w * 0.15f, h * 0.25f + 200});
+    runner.advance(1.0f);
+    const engine::Vec3 walked = hero->object().position() - from;
+    EXPECT_LT(walked.z, -2.5f) << "the hero starts facing -z, up the path";
+    input->injectPointerUp(0, {w * 0.15f, h * 0.25f + 200});
+    frame();
+    // A second finger on the right, dragged sideways: the view turns.
+    const float heading = look->h;
+    input->injectPointerDown(1, {w * 0.7f, h * 0.5f});
+    frame();
+    for (int k = 1; k <= 10; ++k) {
+        input->injectPointerMove(1, {w * 0.7f + float(k) * 12, h * 0.5f});
+        frame();
+    }
+    input->injectPointerUp(1, {w * 0.7f + 120, h * 0.5f});
+    frame();
+    EXPECT_GT(look->h - heading, 5);
+}
+
+TEST_F(TownScreenFixture, AGamepadWalksWithTheLeftStick) {
+    load();
+    runner.advance(0.5f);
+    const engine::Vec3 from = hero->object().position();
+    input->injectGamepadAxis(engine::GamepadAxis::LeftY, 1);
+    runner.advance(1.0f);
+    EXPECT_LT(hero->object().position().z - from.z, -2.5f);
+}
+
+}  // namespace ScreenTest
+
+namespace ScreenTest {
+
+TEST_F(TownScreenFixture, TypingTheProfileNameTriggersNoShortcuts) {
+    load();
+    canvas->Click_Pause();
+    canvas->Click_Settings();
+    frame();
+    input->setTextInputActive(true);  // as the name field does while it has the focus
+    press(engine::KeyCode::M);
+    press(engine::KeyCode::Tab);
+    EXPECT_FALSE(shown(canvas->MapPanel));
+    EXPECT_TRUE(shown(canvas->Panel_Settings));
+    input->setTextInputActive(false);
+    press(engine::KeyCode::M);
+    EXPECT_TRUE(shown(canvas->MapPanel));
+}
+
+}  // namespace ScreenTest
+
+namespace ScreenTest {
+
+TEST_F(TownScreenFixture, TheMapBehindThePauseMenuFreesNoOneWhenItCloses) {
+    load();
+    press(engine::KeyCode::Escape);
+    ASSERT_TRUE(canvas->isPaused);
+    press(engine::KeyCode::M);
+    EXPECT_TRUE(shown(canvas->MapPanel));
+    press(engine::KeyCode::M);
+    EXPECT_FALSE(shown(canvas->MapPanel));
+    EXPECT_TRUE(frozen());
+    EXPECT_FALSE(look->enabled());
+    EXPECT_EQ(world.time().timeScale, 0);
+    EXPECT_TRUE(shown(canvas->Panel_Pause));
+    press(engine::KeyCode::Escape);
+    EXPECT_TRUE(walking());
+    EXPECT_EQ(world.time().timeScale, 1);
+}
+
+}  // namespace ScreenTest

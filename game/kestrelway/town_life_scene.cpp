@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "game/kestrelway/advanced_game_manager.h"
+#include "game/kestrelway/economy/household.h"
 #include "game/kestrelway/hero/hero_builder.h"
 #include "game/kestrelway/hero_house.h"
 #include "game/kestrelway/screen/town_screen.h"
@@ -23,6 +24,7 @@ void BuildTownLifeScene(engine::World& world) {
     HeroRig rig = BuildHero(world, hero);
 
     TownScreen screen = BuildTownScreen(world, rig, controls);
+    BuildHousehold(world, screen, HeroHouseLayout());
 
     // After the hero, whose health the manager reads when it is created.
     engine::SceneObject& managers = world.createObject("Game Manager");

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_element.h"
 #include "engine/ui/widgets.h"
 #include "game/kestrelway/advanced_game_manager.h"
+#include "game/kestrelway/economy/household.h"
 #include "game/kestrelway/hero/hero_builder.h"
 #include "game/kestrelway/hero/hero_player_script.h"
 #include "game/kestrelway/hero_house.h"
@@ -157,6 +158,7 @@ void BuildTownLifeScene(engine::World& world) {
     HeroRig rig = BuildHero(world, hero);
 
     TownScreen screen = BuildTownScreen(world, rig, controls);
+    BuildHousehold(world, screen, HeroHouseLayout());
 
     LivingTownOptions townOptions;
     townOptions.hooks = HeroAndScreenHooks();

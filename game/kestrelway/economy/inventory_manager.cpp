@@ -446,6 +446,10 @@ void InventoryManager::Click_Button_Locate() {
     world().destroy(*placing);
     currentPlacingScript = {};
     showLocating(false);
+    // The slot and the owned count are written before the task list hears of it, so the list's
+    // own save carries them in the same commit.
+    SavetoSystem(*copy, *entry);
+    entry->DecreaseItFromInventory();
     auto* details = copy->getComponent<PhysicalEquipmentDetails>();
     if (details) ReportObjective(NameOf(details->equipmentType));
     ReportObjective(kBuildObjective);
@@ -453,8 +457,6 @@ void InventoryManager::Click_Button_Locate() {
         hands->AnimateHand(InteractionType::None);
         startRoutine(hands->Switch_Hand_InTime(Hand_Type::Free, 1.5f));
     }
-    SavetoSystem(*copy, *entry);
-    entry->DecreaseItFromInventory();
     CurrentEquipmentList.push_back(copy->ref());
     CreatedObject = {};
 }

@@ -482,36 +482,6 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     return out;
 }
 
-SceneObject& BuildFrontStreet(engine::World& world) {
-    SceneObject& street = world.createObject("Front Street");
-    const float length = 96;
-    auto asphalt = textured(world, Color::rgb8(150, 150, 154), "asphalt", 0.25f, "street_asphalt");
-    auto pavement = textured(world, Color::rgb8(206, 200, 190), "concrete", 0.6f, "pavement");
-    auto kerb = lp::Paint(Color::rgb8(170, 168, 162), "kerb");
-    auto paint = lp::Paint(Color::rgb8(240, 236, 220), "road_paint");
-    lp::Part(world, &street, "Road", lp::BevelBox({length, 0.1f, 5.0f}, 0.02f), asphalt, {0, -0.03f, 16.0f}, {},
-             lp::Solid::Box);
-    for (float z : {12.75f, 19.25f}) {
-        lp::Part(world, &street, "Pavement", lp::BevelBox({length, 0.16f, 1.5f}, 0.03f), pavement, {0, 0.06f, z}, {},
-                 lp::Solid::Box);
-        const float kz = z < 16 ? 13.5f : 18.5f;
-        lp::Part(world, &street, "Kerb", lp::BevelBox({length, 0.2f, 0.16f}, 0.04f), kerb, {0, 0.05f, kz});
-    }
-    for (float x = -length * 0.5f + 2; x < length * 0.5f; x += 4.0f)
-        lp::Part(world, &street, "Lane Mark", engine::meshes::box({1.8f, 0.01f, 0.14f}), paint, {x, 0.025f, 16.0f});
-    auto pole = lp::Paint(Color::rgb8(48, 52, 58), "lamp_pole");
-    auto glass = lp::Glow(Color::rgb8(255, 220, 160), 2.2f, "street_lamp");
-    for (float x = -36; x <= 36; x += 12) {
-        SceneObject& post = world.createObject("Street Lamp", &street);
-        post.setLocalPosition({x, 0.14f, 12.4f});
-        lp::Part(world, &post, "Pole", engine::meshes::cylinder(0.07f, 4.4f, 8), pole, {0, 2.2f, 0}, {}, lp::Solid::Box);
-        lp::Part(world, &post, "Base", lp::BevelBox({0.26f, 0.3f, 0.26f}, 0.05f), pole, {0, 0.15f, 0});
-        lp::Part(world, &post, "Arm", lp::BevelBox({0.08f, 0.08f, 0.9f}, 0.02f), pole, {0, 4.35f, 0.4f});
-        lp::Part(world, &post, "Lantern", lp::BevelBox({0.34f, 0.2f, 0.44f}, 0.05f), glass, {0, 4.22f, 0.8f});
-    }
-    return street;
-}
-
 SceneObject& BuildSurroundings(engine::World& world) {
     if (auto* render = world.service<engine::RenderService>()) {
         engine::RenderSettings& s = render->settings();

@@ -49,6 +49,8 @@ public:
     engine::Routine RemovingBoxNow();
 
     bool IsDead() const { return !(Health > 0); }
+    // The interact key (or the on-screen button) went up in this frame.
+    bool InteractReleasedThisFrame() const;
 
     engine::Ref<FirstPersonController> firstPersonController;
     engine::Ref<engine::CharacterMover> characterController;
@@ -67,11 +69,14 @@ public:
     engine::Ref<engine::CapsuleCollider> CapsuleCollider;
     engine::LayerMask LayersToCheck = engine::kAllLayers;
     bool isButtonInteractHeld = false;
+    // What the crosshair rests on within reach (an object tagged "Item" or "Character"), or none.
+    engine::Ref<engine::SceneObject> InteractableObject;
 
 private:
     void setMovement(bool on);
 
     int32_t currentKeyIdinHands = -1;
+    int64_t interactButtonReleasedFrame_ = -1;
     bool isHeroBusy = false;
 };
 

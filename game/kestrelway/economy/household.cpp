@@ -567,6 +567,15 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
         }
     }
 
+    // Closing the inventory opened from the tool panel ends the tool choice too, so play goes on.
+    if (screen.closeInventoryButton) {
+        screen.closeInventoryButton->onClick.addListener([] {
+            const AdvancedGameManager* m = AdvancedGameManager::Instance.get();
+            MechanicSelectionManager* tools = MechanicSelectionManager::Instance.get();
+            if (m && tools && m->CurrentMode == Mode::InMechanicSelecting) tools->Toogle_Panel_MechanicSelection();
+        });
+    }
+
     // The screen reaches the household through its hooks.
     GameCanvas::ToggleMechanicSelection = [] {
         if (MechanicSelectionManager* m = MechanicSelectionManager::Instance.get()) m->Toogle_Panel_MechanicSelection();

@@ -141,3 +141,22 @@ TEST_F(Household, FoodAndDrinkFromTheListFeedTheHero) {
 }
 
 }  // namespace EconomyTest
+
+namespace EconomyTest {
+
+TEST_F(Household, ClosingTheInventoryOpenedForBuildingGivesPlayBack) {
+    load();
+    auto* tools = MechanicSelectionManager::Instance.get();
+    tools->Toogle_Panel_MechanicSelection();
+    tools->Click_Select_Mechanic(2);
+    engine::SceneObject* close = canvas->Panel_Inventory->findChild("Card/Button_CloseInventory");
+    ASSERT_NE(close, nullptr);
+    close->getComponent<engine::Button>()->press();
+    EXPECT_FALSE(canvas->Panel_Inventory->activeSelf());
+    EXPECT_FALSE(tools->Panel_MechanicSelection->activeSelf());
+    EXPECT_EQ(manager->CurrentMode, Mode::Free);
+    EXPECT_TRUE(HeroPlayerScript::Instance->characterController->enabled());
+    EXPECT_EQ(FPSHandRotator::Instance->Current_HandType, Hand_Type::Build) << "the hammer stays in hand";
+}
+
+}  // namespace EconomyTest

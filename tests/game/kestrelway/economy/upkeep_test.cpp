@@ -3,6 +3,8 @@
 
 #include "economy_fixture.h"
 
+#include "game/kestrelway/town/day_night_manager.h"
+
 namespace EconomyTest {
 
 namespace {
@@ -157,6 +159,26 @@ TEST_F(Household, ClosingTheInventoryOpenedForBuildingGivesPlayBack) {
     EXPECT_EQ(manager->CurrentMode, Mode::Free);
     EXPECT_TRUE(HeroPlayerScript::Instance->characterController->enabled());
     EXPECT_EQ(FPSHandRotator::Instance->Current_HandType, Hand_Type::Build) << "the hammer stays in hand";
+}
+
+}  // namespace EconomyTest
+
+
+namespace EconomyTest {
+
+TEST_F(Household, EveryMorningWearsEachPlacedPieceOnce) {
+    store().setFloat("Armchair0_PosX", kFreeFloor.x);
+    store().setFloat("Armchair0_PosY", kFreeFloor.y);
+    store().setFloat("Armchair0_PosZ", kFreeFloor.z);
+    store().setInt("Armchair_Count", 0);
+    load();
+    DayNightManager* clock = DayNightManager::Instance.get();
+    ASSERT_NE(clock, nullptr);
+    PhysicalEquipmentDetails* chair = placedPieces().at(0);
+    const int32_t before = chair->Health;
+    clock->EventToInvokeWhenSunRise.invoke();
+    EXPECT_EQ(chair->Health, before - chair->Consumption);
+    EXPECT_EQ(store().getInt("Armchair0_Health", -1), before - chair->Consumption);
 }
 
 }  // namespace EconomyTest

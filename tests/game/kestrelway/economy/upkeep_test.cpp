@@ -182,3 +182,43 @@ TEST_F(Household, EveryMorningWearsEachPlacedPieceOnce) {
 }
 
 }  // namespace EconomyTest
+
+namespace EconomyTest {
+
+TEST_F(Household, PhonesTakeBackAndRepairWithButtonsThatComeWithTheHints) {
+    store().setFloat("Side Table0_PosX", kFreeFloor.x);
+    store().setFloat("Side Table0_PosY", kFreeFloor.y);
+    store().setFloat("Side Table0_PosZ", kFreeFloor.z);
+    store().setInt("Side Table_Count", 0);
+    store().setInt("Side Table0_Health", 10);
+    store().setInt("Money", 100);
+    load(game::ControlsChoice::Touch);
+    engine::Ref<PhysicalEquipmentDetails> aimed = placedPieces().at(0);
+    equipment_aim::HeroGrable = [&aimed] { return &aimed; };
+    engine::SceneObject* grab = canvas->Panel_GameUI->findChild("Button_GrabBack");
+    engine::SceneObject* repair = canvas->Panel_GameUI->findChild("Button_Repair");
+    ASSERT_TRUE(grab && repair);
+    frame();
+    EXPECT_FALSE(grab->activeSelf());
+    canvas->Show_GrabbingHint();
+    canvas->Show_RepareHint();
+    frame();
+    EXPECT_TRUE(grab->activeSelf());
+    EXPECT_TRUE(repair->activeSelf());
+
+    FPSHandRotator::Instance->Switch_Hand(Hand_Type::Repair);
+    repair->getComponent<engine::Button>()->press();
+    EXPECT_EQ(aimed->Health, aimed->TotalHealth);
+    EXPECT_EQ(store().getInt("Money", 0), 65);
+
+    const engine::Ref<engine::SceneObject> piece = aimed->object().ref();
+    grab->getComponent<engine::Button>()->press();
+    frame();
+    EXPECT_FALSE(piece) << "taken back";
+    EXPECT_EQ(store().getInt("Side Table", 0), 1);
+    EXPECT_FALSE(store().hasKey("Side Table0_PosX"));
+    EXPECT_FALSE(grab->activeSelf()) << "the hint went with the piece";
+    equipment_aim::HeroGrable = nullptr;
+}
+
+}  // namespace EconomyTest

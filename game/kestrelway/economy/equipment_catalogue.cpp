@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/effects.h"
+#include "engine/render/matrix.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "game/kestrelway/economy/object_placing.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Kestrelway {
@@ -91,7 +93,7 @@ struct Painter {
 const Color kTerracotta = Color::rgb8(196, 104, 70);
 const Color kShade = Color::rgb8(250, 226, 170);
 
-engine::ImageRef posterPicture(int which) {
+engine::ImageRef paintPoster(int which) {
     Painter p("poster_" + std::to_string(which), 128);
     switch (which) {
         case 0: {  // mountains under a clear sky
@@ -136,6 +138,14 @@ engine::ImageRef posterPicture(int which) {
     }
     p.border(0.04f, Color::rgb8(246, 240, 228));
     return p.done();
+}
+
+// Painted once; every copy of a poster shows the same picture.
+engine::ImageRef posterPicture(int which) {
+    static std::map<int, engine::ImageRef> pictures;
+    auto it = pictures.find(which);
+    if (it == pictures.end()) it = pictures.emplace(which, paintPoster(which)).first;
+    return it->second;
 }
 
 engine::ImageRef decorationPicture(int which) {
@@ -190,84 +200,121 @@ engine::ImageRef decorationPicture(int which) {
 
 // ---------------------------------------------------------------- models
 
-// A part of a copy: moving, and drawn with its own material so the copy's glow stays its own.
-SceneObject& piece(engine::World& w, SceneObject& parent, const char* name, engine::MeshRef mesh, Color color,
-                   Vec3 at, Vec3 euler = {}) {
-    auto material = std::make_shared<engine::Material>(name, color);
-    if (color.a < 1) material->setBlendMode(engine::BlendMode::Transparent);
-    return lp::Part(w, &parent, name, std::move(mesh), material, at, euler, lp::Solid::None, false);
+// A model is recorded part by part, then drawn with one merged mesh per colour, so a piece costs
+// a few draws however many parts it has. The merged meshes are made once per model.
+struct Model {
+    struct Piece {
+        Color color;
+        engine::MeshPart part;
+    };
+    std::vector<Piece> pieces;
+    std::vector<Piece> glows;  // lit parts (a lamp's bulb), drawn with their own glowing material
+};
+
+void piece(Model& m, const char*, engine::MeshRef mesh, Color color, Vec3 at, Vec3 euler = {}) {
+    m.pieces.push_back({color, {std::move(mesh), engine::Mat4::trs(at, engine::Quat::euler(euler), {1, 1, 1})}});
+}
+
+struct MergedModel {
+    std::vector<std::pair<Color, engine::MeshRef>> byColor;
+    std::vector<std::pair<Color, engine::MeshRef>> glows;
+    Vec3 size;
+    float top = 0;
+};
+
+MergedModel merge(const Model& m) {
+    MergedModel out;
+    std::vector<Color> colors;
+    for (const auto& p : m.pieces)
+        if (std::none_of(colors.begin(), colors.end(), [&](Color c) { return c == p.color; })) colors.push_back(p.color);
+    for (Color c : colors) {
+        std::vector<engine::MeshPart> parts;
+        for (const auto& p : m.pieces)
+            if (p.color == c) parts.push_back(p.part);
+        out.byColor.push_back({c, engine::meshes::merge(parts)});
+    }
+    for (const auto& g : m.glows) out.glows.push_back({g.color, engine::meshes::merge({g.part})});
+    return out;
+}
+
+void draw(engine::World& w, SceneObject& root, const MergedModel& model) {
+    int i = 0;
+    for (const auto& [color, mesh] : model.byColor)
+        lp::Part(w, &root, "Part " + std::to_string(i++), mesh, lp::Paint(color), {}, {}, lp::Solid::None, false);
+    for (const auto& [color, mesh] : model.glows)
+        lp::Part(w, &root, "Bulb", mesh, lp::Glow(color, 1.4f, "lamp_bulb"), {}, {}, lp::Solid::None, false);
 }
 
 // Returns the model's height, so the fault effect can sit on top of it.
-float buildDecoration(engine::World& w, SceneObject& root, int which, Vec3& size) {
+float buildDecoration(Model& m, int which, Vec3& size) {
     switch (which) {
         case 0: {
-            piece(w, root, "Pot", engine::meshes::cylinder(0.2f, 0.36f, 10), kTerracotta, {0, 0.18f, 0});
-            piece(w, root, "Rim", engine::meshes::cylinder(0.23f, 0.06f, 10), Color::rgb8(170, 86, 58), {0, 0.36f, 0});
-            piece(w, root, "Soil", engine::meshes::cylinder(0.19f, 0.02f, 10), Color::rgb8(80, 56, 40), {0, 0.38f, 0});
+            piece(m, "Pot", engine::meshes::cylinder(0.2f, 0.36f, 10), kTerracotta, {0, 0.18f, 0});
+            piece(m, "Rim", engine::meshes::cylinder(0.23f, 0.06f, 10), Color::rgb8(170, 86, 58), {0, 0.36f, 0});
+            piece(m, "Soil", engine::meshes::cylinder(0.19f, 0.02f, 10), Color::rgb8(80, 56, 40), {0, 0.38f, 0});
             const Color leaves[] = {pal::kLeaf, Color::rgb8(120, 176, 86), Color::rgb8(80, 132, 60)};
             for (int i = 0; i < 7; ++i) {
                 const float a = float(i) * 51.0f;
                 const float rad = a * engine::kDegToRad;
-                piece(w, root, "Frond", engine::meshes::cone(0.1f, 0.6f, 5), leaves[i % 3],
+                piece(m, "Frond", engine::meshes::cone(0.1f, 0.6f, 5), leaves[i % 3],
                       {0.1f * std::sin(rad), 0.38f, 0.1f * std::cos(rad)}, {28, a, 0});
             }
-            piece(w, root, "Heart", engine::meshes::cone(0.09f, 0.7f, 5), pal::kLeaf, {0, 0.38f, 0});
+            piece(m, "Heart", engine::meshes::cone(0.09f, 0.7f, 5), pal::kLeaf, {0, 0.38f, 0});
             size = {0.7f, 1.05f, 0.7f};
             return 1.05f;
         }
         case 1: {
-            piece(w, root, "Base", lp::BevelBox({0.36f, 0.05f, 0.36f}, 0.015f), pal::kSlate, {0, 0.025f, 0});
-            piece(w, root, "Pole", engine::meshes::cylinder(0.025f, 1.45f, 8), pal::kSteel, {0, 0.75f, 0});
-            piece(w, root, "Shade", engine::meshes::cylinder(0.2f, 0.32f, 10), kShade, {0, 1.55f, 0});
-            piece(w, root, "Shade Rim", engine::meshes::cylinder(0.21f, 0.03f, 10), pal::kMustard, {0, 1.4f, 0});
-            auto bulb = lp::Glow(Color::rgb8(255, 230, 170), 1.4f, "lamp_bulb");
-            lp::Part(w, &root, "Bulb", engine::meshes::sphere(0.07f, 8, 6), bulb, {0, 1.46f, 0}, {}, lp::Solid::None, false);
+            piece(m, "Base", lp::BevelBox({0.36f, 0.05f, 0.36f}, 0.015f), pal::kSlate, {0, 0.025f, 0});
+            piece(m, "Pole", engine::meshes::cylinder(0.025f, 1.45f, 8), pal::kSteel, {0, 0.75f, 0});
+            piece(m, "Shade", engine::meshes::cylinder(0.2f, 0.32f, 10), kShade, {0, 1.55f, 0});
+            piece(m, "Shade Rim", engine::meshes::cylinder(0.21f, 0.03f, 10), pal::kMustard, {0, 1.4f, 0});
+            m.glows.push_back({Color::rgb8(255, 230, 170),
+                               {engine::meshes::sphere(0.07f, 8, 6), engine::Mat4::translation({0, 1.46f, 0})}});
             size = {0.44f, 1.72f, 0.44f};
             return 1.72f;
         }
         case 2: {
-            piece(w, root, "Rug", engine::meshes::cylinder(0.9f, 0.02f, 16), pal::kTeal, {0, 0.01f, 0});
-            piece(w, root, "Band", engine::meshes::cylinder(0.65f, 0.024f, 16), pal::kMustard, {0, 0.012f, 0});
-            piece(w, root, "Centre", engine::meshes::cylinder(0.32f, 0.028f, 16), pal::kBrick, {0, 0.014f, 0});
+            piece(m, "Rug", engine::meshes::cylinder(0.9f, 0.02f, 16), pal::kTeal, {0, 0.01f, 0});
+            piece(m, "Band", engine::meshes::cylinder(0.65f, 0.024f, 16), pal::kMustard, {0, 0.012f, 0});
+            piece(m, "Centre", engine::meshes::cylinder(0.32f, 0.028f, 16), pal::kBrick, {0, 0.014f, 0});
             size = {1.8f, 0.12f, 1.8f};
             return 0.1f;
         }
         case 3: {
             const Color cloth = pal::kTeal, dark = Color::rgb8(40, 100, 104);
-            piece(w, root, "Seat", lp::BevelBox({0.72f, 0.18f, 0.7f}, 0.05f), cloth, {0, 0.38f, 0.02f});
-            piece(w, root, "Back", lp::BevelBox({0.72f, 0.62f, 0.16f}, 0.05f), dark, {0, 0.72f, -0.29f}, {-8, 0, 0});
+            piece(m, "Seat", lp::BevelBox({0.72f, 0.18f, 0.7f}, 0.05f), cloth, {0, 0.38f, 0.02f});
+            piece(m, "Back", lp::BevelBox({0.72f, 0.62f, 0.16f}, 0.05f), dark, {0, 0.72f, -0.29f}, {-8, 0, 0});
             for (float x : {-0.38f, 0.38f})
-                piece(w, root, "Arm", lp::BevelBox({0.14f, 0.34f, 0.7f}, 0.04f), dark, {x, 0.52f, 0.0f});
+                piece(m, "Arm", lp::BevelBox({0.14f, 0.34f, 0.7f}, 0.04f), dark, {x, 0.52f, 0.0f});
             for (float x : {-0.32f, 0.32f})
                 for (float z : {-0.28f, 0.28f})
-                    piece(w, root, "Leg", lp::BevelBox({0.06f, 0.3f, 0.06f}, 0.01f), pal::kDarkWood, {x, 0.15f, z});
+                    piece(m, "Leg", lp::BevelBox({0.06f, 0.3f, 0.06f}, 0.01f), pal::kDarkWood, {x, 0.15f, z});
             size = {0.92f, 1.08f, 0.78f};
             return 1.08f;
         }
         case 4: {
-            piece(w, root, "Top", lp::BevelBox({0.62f, 0.05f, 0.62f}, 0.015f), pal::kWood, {0, 0.6f, 0});
-            piece(w, root, "Shelf", lp::BevelBox({0.5f, 0.03f, 0.5f}, 0.01f), pal::kWood, {0, 0.22f, 0});
+            piece(m, "Top", lp::BevelBox({0.62f, 0.05f, 0.62f}, 0.015f), pal::kWood, {0, 0.6f, 0});
+            piece(m, "Shelf", lp::BevelBox({0.5f, 0.03f, 0.5f}, 0.01f), pal::kWood, {0, 0.22f, 0});
             for (float x : {-0.26f, 0.26f})
                 for (float z : {-0.26f, 0.26f})
-                    piece(w, root, "Leg", lp::BevelBox({0.05f, 0.58f, 0.05f}, 0.01f), pal::kDarkWood, {x, 0.29f, z});
-            piece(w, root, "Vase", engine::meshes::cylinder(0.06f, 0.18f, 8), pal::kMustard, {0.1f, 0.72f, 0.05f});
+                    piece(m, "Leg", lp::BevelBox({0.05f, 0.58f, 0.05f}, 0.01f), pal::kDarkWood, {x, 0.29f, z});
+            piece(m, "Vase", engine::meshes::cylinder(0.06f, 0.18f, 8), pal::kMustard, {0.1f, 0.72f, 0.05f});
             size = {0.64f, 0.82f, 0.64f};
             return 0.82f;
         }
         default: {
             const Color frame = pal::kDarkWood;
-            piece(w, root, "Side", lp::BevelBox({0.05f, 1.8f, 0.34f}, 0.01f), frame, {-0.5f, 0.9f, 0});
-            piece(w, root, "Side", lp::BevelBox({0.05f, 1.8f, 0.34f}, 0.01f), frame, {0.5f, 0.9f, 0});
-            piece(w, root, "Back", lp::BevelBox({1.0f, 1.8f, 0.02f}, 0.005f), Color::rgb8(74, 50, 34), {0, 0.9f, -0.16f});
+            piece(m, "Side", lp::BevelBox({0.05f, 1.8f, 0.34f}, 0.01f), frame, {-0.5f, 0.9f, 0});
+            piece(m, "Side", lp::BevelBox({0.05f, 1.8f, 0.34f}, 0.01f), frame, {0.5f, 0.9f, 0});
+            piece(m, "Back", lp::BevelBox({1.0f, 1.8f, 0.02f}, 0.005f), Color::rgb8(74, 50, 34), {0, 0.9f, -0.16f});
             const Color books[] = {pal::kBrick, pal::kTeal, pal::kMustard, pal::kCream, pal::kLeaf, pal::kSlate};
             for (int row = 0; row < 5; ++row) {
                 const float y = 0.04f + 0.43f * float(row);
-                piece(w, root, "Board", lp::BevelBox({0.96f, 0.04f, 0.32f}, 0.008f), pal::kWood, {0, y, 0});
+                piece(m, "Board", lp::BevelBox({0.96f, 0.04f, 0.32f}, 0.008f), pal::kWood, {0, y, 0});
                 if (row == 4) break;
                 for (int b = 0; b < 7; ++b) {
                     const float h = 0.24f + 0.05f * float((b * 7 + row * 3) % 3);
-                    piece(w, root, "Book", lp::BevelBox({0.09f, h, 0.24f}, 0.008f), books[(b + row * 2) % 6],
+                    piece(m, "Book", lp::BevelBox({0.09f, h, 0.24f}, 0.008f), books[(b + row * 2) % 6],
                           {-0.38f + 0.115f * float(b), y + 0.02f + h * 0.5f, 0.02f});
                 }
             }
@@ -278,9 +325,9 @@ float buildDecoration(engine::World& w, SceneObject& root, int which, Vec3& size
 }
 
 // A poster: its picture faces -x and its back (+x) goes against the wall.
-void buildPoster(engine::World& w, SceneObject& root, int which, Vec3& size) {
+void buildPoster(engine::World& w, SceneObject& root, Model& m, int which, Vec3& size) {
     const float width = which % 2 == 0 ? 0.7f : 0.6f, height = which % 2 == 0 ? 0.9f : 0.8f;
-    piece(w, root, "Frame", lp::BevelBox({0.03f, height + 0.06f, width + 0.06f}, 0.01f), pal::kDarkWood, {0.01f, 0, 0});
+    piece(m, "Frame", lp::BevelBox({0.03f, height + 0.06f, width + 0.06f}, 0.01f), pal::kDarkWood, {0.01f, 0, 0});
     SceneObject& picture = w.createObject("Picture", &root);
     picture.setLocalPosition({-0.008f, 0, 0});
     picture.setLocalEulerAngles({0, 90, 0});
@@ -375,10 +422,28 @@ std::vector<PhysicalEquipmentDetails*> BuildEquipmentCatalogue(engine::World& wo
             Vec3 size;
             float top = 0.3f;
             if (isPoster) {
-                buildPoster(w, copy, look % 4, size);
+                Model m;
+                buildPoster(w, copy, m, look % 4, size);
+                static std::map<int, MergedModel> frames;
+                auto it = frames.find(look % 4);
+                if (it == frames.end()) it = frames.emplace(look % 4, merge(m)).first;
+                draw(w, copy, it->second);
                 top = size.y * 0.5f;
             } else {
-                top = buildDecoration(w, copy, look % 6, size);
+                static std::map<int, MergedModel> models;
+                auto it = models.find(look % 6);
+                if (it == models.end()) {
+                    Model m;
+                    Vec3 measured;
+                    const float height = buildDecoration(m, look % 6, measured);
+                    MergedModel merged = merge(m);
+                    merged.size = measured;
+                    merged.top = height;
+                    it = models.emplace(look % 6, std::move(merged)).first;
+                }
+                draw(w, copy, it->second);
+                size = it->second.size;
+                top = it->second.top;
             }
             addFault(w, copy, own, top);
             auto& box = copy.addComponent<engine::BoxCollider>();

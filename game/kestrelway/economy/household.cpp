@@ -14,6 +14,7 @@
 #include "game/frontend/fit_width.h"
 #include "game/frontend/ui_look.h"
 #include "game/kestrelway/advanced_game_manager.h"
+#include "game/kestrelway/economy/equipment_aim.h"
 #include "game/kestrelway/economy/equipment_catalogue.h"
 #include "game/kestrelway/economy/mechanic_selection_manager.h"
 #include "game/kestrelway/hero_house.h"
@@ -112,6 +113,28 @@ public:
     }
 };
 
+// Shown exactly while another object is (a phone's button beside the hint it stands for).
+class ShownWith : public engine::Component {
+public:
+    engine::Ref<SceneObject> source;
+};
+
+// A hidden button runs nothing, so a watcher on the HUD keeps each in step with its source.
+class ShownWithWatcher : public engine::Component {
+public:
+    std::vector<engine::Ref<SceneObject>> followers;
+    void lateUpdate() override {
+        for (const auto& f : followers) {
+            SceneObject* o = f.get();
+            auto* w = o ? o->getComponent<ShownWith>() : nullptr;
+            if (!w) continue;
+            SceneObject* s = w->source.get();
+            const bool shown = s && s->activeSelf();
+            if (o->activeSelf() != shown) o->setActive(shown);
+        }
+    }
+};
+
 engine::ImageRef flatIcon(Icon shape, Color color) { return engine::textures::icon(shape, 64, color); }
 
 // The entry of the shop and inventory lists.
@@ -137,39 +160,42 @@ engine::ObjectTemplate entryTemplate(Campaign::ButtonClickSound* click) {
         entry.ImageSpriteCoin = coin;
         entry.ImageSpriteInventory = box;
 
-        engine::UiImage& frame = ui::createImage(o, "Frame", {104, 104}, ui::skin().roundedSmall, Color::rgb8(236, 228, 210));
+        // Picture top left with the action under it; name, price and experience beside them.
+        engine::UiImage& frame = ui::createImage(o, "Frame", {100, 100}, ui::skin().roundedSmall, Color::rgb8(236, 228, 210));
         frame.raycastTarget = false;
         ui::place(rectOf(frame), {0, 1}, {10, -10});
-        engine::UiImage& pic = ui::createImage(frame.object(), "Image", {94, 94}, {}, Color::white());
+        engine::UiImage& pic = ui::createImage(frame.object(), "Image", {90, 90}, {}, Color::white());
         pic.raycastTarget = false;
         pic.preserveAspect = true;
         ui::place(rectOf(pic), {0.5f, 0.5f}, {0, 0});
         entry.Image = &pic;
 
-        engine::Text& name = label(o, "Text_Name", "", {132, 66}, 24, engine::TextAnchor::UpperLeft, look::text, true);
-        ui::place(rectOf(name), {0, 1}, {124, -12});
+        engine::Text& name = label(o, "Text_Name", "", {136, 62}, 20, engine::TextAnchor::UpperLeft, look::text, true);
+        ui::place(rectOf(name), {0, 1}, {118, -12});
         entry.Text_Name = &name;
 
-        engine::UiImage& money = ui::createImage(o, "Image_Money", {30, 30}, coin, Color::white());
+        engine::UiImage& money = ui::createImage(o, "Image_Money", {28, 28}, coin, Color::white());
         money.raycastTarget = false;
-        ui::place(rectOf(money), {0, 0}, {14, 56});
+        ui::place(rectOf(money), {0, 0}, {118, 58});
         entry.Image_Money = &money;
-        engine::Text& price = label(o, "Text_Money", "", {150, 36}, 24, engine::TextAnchor::MiddleLeft, look::gold, true);
-        ui::place(rectOf(price), {0, 0}, {52, 53});
+        engine::Text& price = label(o, "Text_Money", "", {110, 34}, 18, engine::TextAnchor::MiddleLeft, look::gold, true);
+        price.wrap = false;
+        ui::place(rectOf(price), {0, 0}, {149, 55});
         entry.Text_Money = &price;
 
-        engine::UiImage& xp = ui::createImage(o, "Image_Experience", {28, 28}, star, Color::white());
+        engine::UiImage& xp = ui::createImage(o, "Image_Experience", {26, 26}, star, Color::white());
         xp.raycastTarget = false;
-        ui::place(rectOf(xp), {0, 0}, {15, 16});
+        ui::place(rectOf(xp), {0, 0}, {119, 17});
         entry.Image_Experience = &xp;
-        engine::Text& need = label(o, "Text_Experience", "", {150, 36}, 22, engine::TextAnchor::MiddleLeft, look::exp);
-        ui::place(rectOf(need), {0, 0}, {52, 12});
+        engine::Text& need = label(o, "Text_Experience", "", {104, 34}, 20, engine::TextAnchor::MiddleLeft, look::exp);
+        ui::place(rectOf(need), {0, 0}, {152, 13});
         entry.Text_Experience = &need;
 
-        engine::UiImage& action = ui::createImage(o, "Action", {84, 40}, ui::skin().roundedSmall, look::main);
+        engine::UiImage& action = ui::createImage(o, "Action", {100, 50}, ui::skin().roundedSmall, look::main);
         action.raycastTarget = false;
-        ui::place(rectOf(action), {1, 0}, {-10, 10});
-        label(action.object(), "Label", "", {84, 40}, 20, engine::TextAnchor::MiddleCenter, look::text, true);
+        ui::place(rectOf(action), {0, 0}, {10, 10});
+        entry.Text_Action = &label(action.object(), "Label", "", {100, 50}, 20, engine::TextAnchor::MiddleCenter, look::text, true);
+        entry.Image_Action = &action;
     };
     return t;
 }
@@ -375,7 +401,7 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
             outline.effectDistance = {3, -3};
             h.tabButtons.push_back(&tab);
             UiElement& content = ui::createElement(*list, i == 0 ? "Container_Decoration" : "Container_Poster", {100, 100});
-            content.stretchToParent({80, 0, 0, 0});
+            content.stretchToParent({0, 0, 0, 80});
             content.object().addComponent<CellGrid>();
             contents[i] = &content.object();
             tabs.Tabs.push_back(tab.object().ref());
@@ -401,7 +427,11 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
         info.color = Color::rgb8(16, 20, 28, 215);
         info.raycastTarget = false;
         info.object().addComponent<game::frontend::FitWidth>().maxWidth = 760;
-        ui::place(rectOf(info), {0.5f, 1}, {0, -150});
+        // Under the top cards: beside them on a wide screen, below them on an upright phone.
+        auto& infoPlace = info.object().addComponent<game::frontend::OrientationPlace>();
+        infoPlace.landscapeAnchor = infoPlace.portraitAnchor = {0.5f, 1};
+        infoPlace.landscapePosition = {0, -150};
+        infoPlace.portraitPosition = {0, -420};
         label(info.object(), "Text", phone ? "Green: tap PLACE.  TURN rotates.  Red: find a free spot." 
                                            : "Green: click to place.  Wheel rotates.  Esc cancels.",
               {720, 56}, 24, engine::TextAnchor::MiddleCenter);
@@ -411,8 +441,13 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
         h.locatingInfo = &info.object();
 
         // The screen keeps two images for these; they become buttons here.
-        const auto makeButton = [&](engine::UiImage* image, const char* caption, std::function<void()> action) -> engine::Button* {
+        const auto makeButton = [&](engine::UiImage* image, const char* caption, Icon icon,
+                                    std::function<void()> action) -> engine::Button* {
             if (!image) return nullptr;
+            // Phones draw these as plain discs; the symbol rides on top.
+            engine::UiImage& symbol = ui::createImage(image->object(), "Symbol", {44, 44}, engine::Sprite(flatIcon(icon, look::text)));
+            symbol.raycastTarget = false;
+            ui::place(rectOf(symbol), {0.5f, 0.5f}, {0, 0});
             auto& b = image->object().addComponent<engine::Button>();
             b.targetGraphic = image;
             game::frontend::BindClick(b, click);
@@ -423,19 +458,27 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
             return &b;
         };
         engine::Ref<InventoryManager> inv = &inventory;
-        h.locateButton = makeButton(canvas->Button_Build.get(), "PLACE", [inv] {
+        h.locateButton = makeButton(canvas->Button_Build.get(), "PLACE", Icon::Plus, [inv] {
             if (InventoryManager* m = inv.get()) m->Click_Button_Locate();
         });
-        h.rotateButton = makeButton(canvas->Button_Rotate.get(), "TURN", [inv] {
+        h.rotateButton = makeButton(canvas->Button_Rotate.get(), "TURN", Icon::Arrow, [inv] {
             if (InventoryManager* m = inv.get()) m->Click_Button_Rotate();
         });
+        // Low in the middle, clear of the stick and the right-hand buttons; higher on an upright
+        // phone, where the use button comes close.
+        const auto placeLow = [](engine::UiImage& image, float x) {
+            auto& place = image.object().addComponent<game::frontend::OrientationPlace>();
+            place.landscapeAnchor = place.portraitAnchor = {0.5f, 0};
+            place.landscapePosition = {x, 200};
+            place.portraitPosition = {x, 420};
+        };
         if (canvas->Button_Build) {
             inventory.Button_Locate = canvas->Button_Build->object().ref();
-            ui::place(rectOf(*canvas->Button_Build), {1, 0.5f}, {-40, 120});
+            placeLow(*canvas->Button_Build, 90);
         }
         if (canvas->Button_Rotate) {
             inventory.Button_Rotate = canvas->Button_Rotate->object().ref();
-            ui::place(rectOf(*canvas->Button_Rotate), {1, 0.5f}, {-40, -20});
+            placeLow(*canvas->Button_Rotate, -90);
         }
     }
 
@@ -447,8 +490,10 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
         tools.Item_FoodDrink = foodEntryTemplate(click);
         if (screen.canvas) {
             SceneObject& root = screen.canvas->object();
-            engine::UiImage& dim = ui::createImage(root, "Panel_MechanicSelection", {100, 100}, {}, Color{0.02f, 0.03f, 0.05f, 0.55f});
+            engine::UiImage& dim = ui::createImage(root, "Panel_MechanicSelection", {100, 100}, {}, Color{0.02f, 0.03f, 0.05f, 0.35f});
             rectOf(dim).stretchToParent();
+            // The food and drink under it stay within reach while it is open.
+            dim.raycastTarget = false;
             engine::UiImage& p = ui::createPanel(dim.object(), "Card", {880, 420});
             p.color = look::panel;
             p.object().addComponent<game::frontend::FitWidth>().maxWidth = 880;
@@ -467,7 +512,7 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
                                       {"Button_Clean", "CLEAN", Icon::Star, look::success}};
             UiElement& row = ui::createElement(p.object(), "Choices", {800, 180});
             ui::place(row, {0.5f, 1}, {0, -100});
-            row.stretchToParent({24, 24, 96, 144});
+            row.stretchToParent({24, 24, 120, 96});
             auto& grid = row.object().addComponent<CellGrid>();
             grid.cell = {190, 170};
             grid.gap = 12;
@@ -543,6 +588,40 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
             grid.cell = {196, 56};
             grid.gap = 8;
         }
+    }
+
+    // Phones take a piece back and repair it with two buttons that come with the hints.
+    if (phone && canvas && canvas->Panel_GameUI) {
+        const auto hintButton = [&](engine::Text* hint, const char* name, const char* caption, Color color, float x,
+                                    std::function<void()> action) -> engine::Button* {
+            if (!hint) return nullptr;
+            hint->color = Color::clear();  // the button says it
+            engine::Button& b = button(*canvas->Panel_GameUI, name, caption, {200, 76}, color, click, std::move(action));
+            ui::place(rectOf(b), {0.5f, 0.5f}, {x, -210});
+            auto& mirror = b.object().addComponent<ShownWith>();
+            mirror.source = hint->object().ref();
+            SceneObject& hud = *canvas->Panel_GameUI;
+            auto* watcher = hud.getComponent<ShownWithWatcher>();
+            if (!watcher) watcher = &hud.addComponent<ShownWithWatcher>();
+            watcher->followers.push_back(b.object().ref());
+            b.object().setActive(false);
+            return &b;
+        };
+        h.grabButton = hintButton(canvas->Text_GrabHint.get(), "Button_GrabBack", "GRAB", look::main, -230, [] {
+            if (auto* g = equipment_aim::HeroGrable ? equipment_aim::HeroGrable() : nullptr) equipment_aim::GrabBack(*g);
+        });
+        h.repairButton = hintButton(canvas->Text_RepairHint.get(), "Button_Repair", "REPAIR", look::second, 230, [] {
+            if (auto* g = equipment_aim::HeroGrable ? equipment_aim::HeroGrable() : nullptr) equipment_aim::Repair(*g);
+        });
+    }
+
+    // Closing the inventory opened from the tool panel ends the tool choice too, so play goes on.
+    if (screen.closeInventoryButton) {
+        screen.closeInventoryButton->onClick.addListener([] {
+            const AdvancedGameManager* m = AdvancedGameManager::Instance.get();
+            MechanicSelectionManager* tools = MechanicSelectionManager::Instance.get();
+            if (m && tools && m->CurrentMode == Mode::InMechanicSelecting) tools->Toogle_Panel_MechanicSelection();
+        });
     }
 
     // The screen reaches the household through its hooks.

@@ -148,6 +148,8 @@ void EquipmentScript::ShowAsOwned() {
     if (engine::Text* t = Text_Experience.get()) t->text.clear();
     if (engine::UiImage* i = Image_Money.get()) i->sprite = ImageSpriteInventory;
     if (engine::UiImage* i = Image_Experience.get()) i->object().setActive(false);
+    if (engine::Text* t = Text_Action.get()) t->text = "PLACE";
+    if (engine::UiImage* i = Image_Action.get()) i->color = engine::Color::rgb8(56, 170, 96);
 }
 
 void EquipmentScript::refresh() {
@@ -163,6 +165,8 @@ void EquipmentScript::refresh() {
         if (engine::UiImage* i = Image_Money.get()) i->sprite = ImageSpriteCoin;
         if (engine::Text* t = Text_Experience.get()) t->text = std::to_string(d->RequiredExperience);
         if (engine::UiImage* i = Image_Experience.get()) i->object().setActive(true);
+        if (engine::Text* t = Text_Action.get()) t->text = "BUY";
+        if (engine::UiImage* i = Image_Action.get()) i->color = engine::Color::rgb8(240, 132, 40);
         object().setActive(true);
     }
     if (engine::UiImage* i = Image.get()) i->sprite = d->ImageSprite;
@@ -354,6 +358,13 @@ void InventoryManager::Use(EquipmentScript& equipment) {
     if (engine::SceneObject* old = CreatedObject.get()) world().destroy(*old);
     engine::SceneObject& copy = world().instantiate(d->Template, nullptr);
     copy.setLayer(kHologramLayer);
+    // A poster starts with its picture towards the player, until a wall turns it.
+    if (d->equipmentType == EquipmentType::Poster) {
+        if (const engine::Camera* camera = engine::Camera::main()) {
+            const engine::Vec3 f = camera->object().forward();
+            copy.setEulerAngles({0, std::atan2(f.x, f.z) * engine::kRadToDeg - 90.0f, 0});
+        }
+    }
     CreatedObject = copy.ref();
     currentPlacingScript = copy.getComponent<ObjectPlacing>();
     currentEquipment = &equipment;
@@ -446,6 +457,10 @@ void InventoryManager::Click_Button_Locate() {
     world().destroy(*placing);
     currentPlacingScript = {};
     showLocating(false);
+    // The slot and the owned count are written before the task list hears of it, so the list's
+    // own save carries them in the same commit.
+    SavetoSystem(*copy, *entry);
+    entry->DecreaseItFromInventory();
     auto* details = copy->getComponent<PhysicalEquipmentDetails>();
     if (details) ReportObjective(NameOf(details->equipmentType));
     ReportObjective(kBuildObjective);
@@ -453,8 +468,6 @@ void InventoryManager::Click_Button_Locate() {
         hands->AnimateHand(InteractionType::None);
         startRoutine(hands->Switch_Hand_InTime(Hand_Type::Free, 1.5f));
     }
-    SavetoSystem(*copy, *entry);
-    entry->DecreaseItFromInventory();
     CurrentEquipmentList.push_back(copy->ref());
     CreatedObject = {};
 }

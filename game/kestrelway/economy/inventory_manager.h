@@ -57,6 +57,9 @@ public:
     engine::Ref<engine::UiImage> Image_Money;
     engine::Ref<engine::UiImage> Image_Experience;
     int32_t CurrentInStorage = 0;
+    // What pressing the entry does ("BUY" or "PLACE"), on its button; optional.
+    engine::Ref<engine::Text> Text_Action;
+    engine::Ref<engine::UiImage> Image_Action;
 
     // Shows the entry as the inventory does: hidden when none is owned.
     void ShowAsOwned();

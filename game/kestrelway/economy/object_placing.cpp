@@ -42,9 +42,9 @@ void ObjectPlacing::paint(bool green) {
     for (const auto& r : meshRenderers) {
         engine::MeshRenderer* renderer = r.get();
         if (!renderer) continue;
-        auto materials = renderer->materials();
-        for (const auto& m : materials) m->setColor(kEmissionColor, green ? kGreen : kRed);
-        renderer->setMaterials(std::move(materials));
+        // The copy's own materials, made when placing began; a new copy every time would leave
+        // the glow behind when placing ends.
+        for (const auto& m : renderer->sharedMaterials()) m->setColor(kEmissionColor, green ? kGreen : kRed);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/effects.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/common/launch_options.h"
 #include "game/common/services.h"

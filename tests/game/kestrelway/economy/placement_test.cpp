@@ -14,7 +14,7 @@ namespace {
 
 engine::Color glowOf(engine::SceneObject& copy) {
     auto* r = copy.getComponentInChildren<engine::MeshRenderer>(true);
-    return r ? r->materials().front()->getColor("_EmissionColor") : engine::Color::clear();
+    return r ? r->sharedMaterials().front()->getColor("_EmissionColor") : engine::Color::clear();
 }
 
 bool near(engine::Vec3 a, engine::Vec3 b, float eps = 1e-3f) {
@@ -181,6 +181,29 @@ TEST_F(Household, BrokenStoredPlacementsAreLeftOutAndKeptAsTheyAre) {
     EXPECT_TRUE(std::isnan(store().getFloat("Side Table0_PosX")));
     EXPECT_EQ(store().getInt("Bookshelf_Count", 0), -7);
     EXPECT_EQ(store().getInt("Floor Lamp_Count", 0), 2000000000);
+}
+
+}  // namespace EconomyTest
+
+namespace EconomyTest {
+
+TEST_F(Household, APlacedPieceStopsGlowingButALampKeepsItsBulb) {
+    load();
+    engine::SceneObject& copy = startPlacing("Floor Lamp");
+    holdAt(copy, kFreeFloor);
+    ASSERT_TRUE(copy.getComponent<ObjectPlacing>()->CanLocate);
+    inventory->Click_Button_Locate();
+    frame();
+    int glowing = 0;
+    for (auto* r : copy.getComponentsInChildren<engine::MeshRenderer>(true)) {
+        for (const auto& m : r->sharedMaterials()) {
+            const bool bulb = r->object().name == "Bulb";
+            EXPECT_EQ(m->isKeywordEnabled("_EMISSION"), bulb) << r->object().name;
+            EXPECT_NE(m->getColor("_EmissionColor").g, 1.0f) << r->object().name << " still shows the hologram's green";
+            glowing += bulb;
+        }
+    }
+    EXPECT_EQ(glowing, 1);
 }
 
 }  // namespace EconomyTest

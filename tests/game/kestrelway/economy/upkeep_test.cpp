@@ -3,6 +3,8 @@
 
 #include "economy_fixture.h"
 
+#include "game/kestrelway/town/day_night_manager.h"
+
 namespace EconomyTest {
 
 namespace {
@@ -138,6 +140,85 @@ TEST_F(Household, FoodAndDrinkFromTheListFeedTheHero) {
     entries[0]->Consume();
     EXPECT_EQ(store().getInt("Storage_Bread", -1), 0);
     EXPECT_FLOAT_EQ(hero->Fullness, 80);
+}
+
+}  // namespace EconomyTest
+
+namespace EconomyTest {
+
+TEST_F(Household, ClosingTheInventoryOpenedForBuildingGivesPlayBack) {
+    load();
+    auto* tools = MechanicSelectionManager::Instance.get();
+    tools->Toogle_Panel_MechanicSelection();
+    tools->Click_Select_Mechanic(2);
+    engine::SceneObject* close = canvas->Panel_Inventory->findChild("Card/Button_CloseInventory");
+    ASSERT_NE(close, nullptr);
+    close->getComponent<engine::Button>()->press();
+    EXPECT_FALSE(canvas->Panel_Inventory->activeSelf());
+    EXPECT_FALSE(tools->Panel_MechanicSelection->activeSelf());
+    EXPECT_EQ(manager->CurrentMode, Mode::Free);
+    EXPECT_TRUE(HeroPlayerScript::Instance->characterController->enabled());
+    EXPECT_EQ(FPSHandRotator::Instance->Current_HandType, Hand_Type::Build) << "the hammer stays in hand";
+}
+
+}  // namespace EconomyTest
+
+
+namespace EconomyTest {
+
+TEST_F(Household, EveryMorningWearsEachPlacedPieceOnce) {
+    store().setFloat("Armchair0_PosX", kFreeFloor.x);
+    store().setFloat("Armchair0_PosY", kFreeFloor.y);
+    store().setFloat("Armchair0_PosZ", kFreeFloor.z);
+    store().setInt("Armchair_Count", 0);
+    load();
+    DayNightManager* clock = DayNightManager::Instance.get();
+    ASSERT_NE(clock, nullptr);
+    PhysicalEquipmentDetails* chair = placedPieces().at(0);
+    const int32_t before = chair->Health;
+    clock->EventToInvokeWhenSunRise.invoke();
+    EXPECT_EQ(chair->Health, before - chair->Consumption);
+    EXPECT_EQ(store().getInt("Armchair0_Health", -1), before - chair->Consumption);
+}
+
+}  // namespace EconomyTest
+
+namespace EconomyTest {
+
+TEST_F(Household, PhonesTakeBackAndRepairWithButtonsThatComeWithTheHints) {
+    store().setFloat("Side Table0_PosX", kFreeFloor.x);
+    store().setFloat("Side Table0_PosY", kFreeFloor.y);
+    store().setFloat("Side Table0_PosZ", kFreeFloor.z);
+    store().setInt("Side Table_Count", 0);
+    store().setInt("Side Table0_Health", 10);
+    store().setInt("Money", 100);
+    load(game::ControlsChoice::Touch);
+    engine::Ref<PhysicalEquipmentDetails> aimed = placedPieces().at(0);
+    equipment_aim::HeroGrable = [&aimed] { return &aimed; };
+    engine::SceneObject* grab = canvas->Panel_GameUI->findChild("Button_GrabBack");
+    engine::SceneObject* repair = canvas->Panel_GameUI->findChild("Button_Repair");
+    ASSERT_TRUE(grab && repair);
+    frame();
+    EXPECT_FALSE(grab->activeSelf());
+    canvas->Show_GrabbingHint();
+    canvas->Show_RepareHint();
+    frame();
+    EXPECT_TRUE(grab->activeSelf());
+    EXPECT_TRUE(repair->activeSelf());
+
+    FPSHandRotator::Instance->Switch_Hand(Hand_Type::Repair);
+    repair->getComponent<engine::Button>()->press();
+    EXPECT_EQ(aimed->Health, aimed->TotalHealth);
+    EXPECT_EQ(store().getInt("Money", 0), 65);
+
+    const engine::Ref<engine::SceneObject> piece = aimed->object().ref();
+    grab->getComponent<engine::Button>()->press();
+    frame();
+    EXPECT_FALSE(piece) << "taken back";
+    EXPECT_EQ(store().getInt("Side Table", 0), 1);
+    EXPECT_FALSE(store().hasKey("Side Table0_PosX"));
+    EXPECT_FALSE(grab->activeSelf()) << "the hint went with the piece";
+    equipment_aim::HeroGrable = nullptr;
 }
 
 }  // namespace EconomyTest

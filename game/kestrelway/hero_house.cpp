@@ -353,7 +353,7 @@ HeroHouse BuildHeroHouse(engine::World& world) {
              {0, kWallTop + 0.06f, (kFront + kBack) * 0.5f}, {}, lp::Solid::Box);
 
     // Outside walls: front door at x -2 with two windows beside it, windows all round.
-    const float doorW = 1.2f, doorH = 2.2f;
+    const float doorW = 1.6f, doorH = 2.2f;  // the front doorway takes two leaves
     wall(world, house, l, true, kFront, kLeft - 0.1f, kRight + 0.1f,
          {{-2.0f, doorW, 0, doorH, false}, {-4.6f, 1.5f, 0.9f, 2.3f, true}, {1.0f, 1.3f, 0.9f, 2.3f, true},
           {4.2f, 1.5f, 1.0f, 2.3f, true}},
@@ -376,19 +376,7 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     skirting(world, house, l, false, kLeft, kBack + 0.1f, kFront - 0.1f, 1);
     skirting(world, house, l, false, kRight, kBack + 0.1f, kFront - 0.1f, -1);
 
-    // The front door stands open into the living room; a step and a landing lead up to it.
-    {
-        SceneObject& hinge = world.createObject("Front Door", &house);
-        hinge.setLocalPosition({-2.0f - doorW * 0.5f + 0.04f, kFloor, kFront - 0.06f});
-        hinge.setLocalEulerAngles({0, 100, 0});
-        lp::Part(world, &hinge, "Leaf", lp::BevelBox({doorW - 0.08f, doorH - 0.04f, 0.06f}, 0.015f), l.door,
-                 {(doorW - 0.08f) * 0.5f, doorH * 0.5f, 0}, {}, lp::Solid::Box);
-        for (float y : {0.55f, 1.65f})
-            lp::Part(world, &hinge, "Panel", lp::BevelBox({0.8f, 0.7f, 0.08f}, 0.03f),
-                     lp::Paint(Color::rgb8(44, 112, 114), "door_panel"), {(doorW - 0.08f) * 0.5f, y, 0});
-        lp::Part(world, &hinge, "Knob", engine::meshes::sphere(0.04f, 8, 6), lp::Paint(pal::kMustard, "brass"),
-                 {doorW - 0.2f, 1.0f, 0.06f});
-    }
+    // The double front door itself is one of the house's items; a step and a landing lead up to it.
     lp::Part(world, &house, "Landing", lp::BevelBox({2.6f, 0.16f, 1.0f}, 0.03f), l.stone, {-2.0f, kFloor - 0.08f, kFront + 0.6f},
              {}, lp::Solid::Box);
     lp::Part(world, &house, "Step", lp::BevelBox({2.2f, 0.16f, 0.5f}, 0.03f), l.stone, {-2.0f, 0.08f, kFront + 1.35f},

@@ -1,5 +1,6 @@
 #include "game/kestrelway/town_life_scene.h"
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -7,13 +8,25 @@
 #include "engine/ui/widgets.h"
 #include "game/kestrelway/advanced_game_manager.h"
 #include "game/kestrelway/economy/household.h"
+#include "game/kestrelway/hero/camera_script.h"
 #include "game/kestrelway/hero/hero_builder.h"
 #include "game/kestrelway/hero/hero_player_script.h"
 #include "game/kestrelway/hero_house.h"
+#include "game/kestrelway/items/house_items.h"
+#include "game/kestrelway/items/item_script.h"
+#include "engine/ui/skin.h"
+#include "engine/ui/text.h"
+#include "game/kestrelway/town/civilian_controller.h"
+#include "game/kestrelway/town/seller_script.h"
 #include "game/kestrelway/screen/game_canvas.h"
 #include "game/kestrelway/screen/town_screen.h"
 #include "game/kestrelway/town/living_town.h"
 #include "game/kestrelway/town/minimap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Kestrelway {
 
@@ -85,15 +98,15 @@ public:
         place(clock.get(), portrait ? engine::Vec2{0, 1} : engine::Vec2{0.5f, 1},
               portrait ? engine::Vec2{24, -304} : engine::Vec2{0, -16});
         place(map.get(), {1, 1}, portrait ? engine::Vec2{-24, -324} : engine::Vec2{-366, -24});
-        // Narrower on a desktop, so it stays left of the key help in the bottom-right corner.
+        // Narrow enough to stay left of the key help, or of the phone's buttons, bottom right.
         // A little lower on a phone held sideways, under the hints over the crosshair.
-        const float width = portrait ? 900 : phone ? 940 : 860;
+        const float width = portrait ? 900 : 860;
         const float height = portrait || !phone ? 196 : 180;
         size(bubble.get(), {width, height});
         size(speaker.get(), {width - 60, 44});
         size(speech.get(), {width - 60, height - 76});
         place(bubble.get(), {0.5f, 0},
-              portrait ? engine::Vec2{0, 372} : phone ? engine::Vec2{0, 12} : engine::Vec2{-60, 24});
+              portrait ? engine::Vec2{0, 372} : phone ? engine::Vec2{-40, 12} : engine::Vec2{-60, 24});
     }
 
 private:
@@ -132,8 +145,10 @@ void UseTownMapInPanel(const TownScreen& screen, const LivingTown& town, TownCan
     // The whole screen, the title bar over it, as the panel's own camera had it.
     auto& frame = engine::ui::createElement(*screen.mapPanel, "MapFrame", {100, 100});
     frame.stretchToParent();
-    if (screen.mapCamera) screen.mapCamera->world().destroy(*screen.mapCamera);
-    canvas->MapPanelCamera = {};
+    // The panel's own camera gives way; its object still comes and goes with the panel.
+    if (screen.mapCamera) {
+        if (auto* own = screen.mapCamera->getComponent<engine::Camera>()) screen.mapCamera->world().destroy(*own);
+    }
     engine::Ref<Minimap> map(*town.minimap);
     engine::Ref<engine::UiElement> large(frame);
     engine::Ref<TownCanvasFollowsHud> follows(follow);
@@ -141,6 +156,95 @@ void UseTownMapInPanel(const TownScreen& screen, const LivingTown& town, TownCan
         if (TownCanvasFollowsHud* f = follows.get()) f->largeMap = on;
         if (Minimap* m = map.get()) m->ShowIn(on ? large.get() : nullptr);
     };
+}
+
+// The townsfolk and the seller are used like any item: talking to them.
+void MakeTownsfolkTalk(const LivingTown& town) {
+    for (CivilianController* person : town.townsfolk) {
+        if (!person) continue;
+        auto& item = person->object().addComponent<ItemScript>();
+        item.itemType = ItemType::NPC;
+        item.Name = person->Name;
+        item.interactionType = InteractionType::Talk;
+    }
+    if (town.seller) {
+        auto& item = town.seller->object().addComponent<ItemScript>();
+        item.itemType = ItemType::Seller;
+        item.Name = "Seller";
+        item.interactionType = InteractionType::Talk;
+    }
+}
+
+// On a phone, the repair and take-back buttons stand beside the interact button while the
+// screen shows their hints.
+class HintButtons : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> repairHint, grabHint, repairButton, grabButton;
+    void lateUpdate() override {
+        follow(repairHint.get(), repairButton.get());
+        follow(grabHint.get(), grabButton.get());
+    }
+
+private:
+    static void follow(engine::SceneObject* hint, engine::SceneObject* button) {
+        if (!button) return;
+        const bool on = hint && hint->activeInHierarchy();
+        if (button->activeSelf() != on) button->setActive(on);
+    }
+};
+
+void AddPhoneHintButtons(engine::World& world, const TownScreen& screen, HeroPlayerScript* hero) {
+    GameCanvas* canvas = screen.gameCanvas;
+    if (!canvas || !screen.interactButton || !hero) return;
+    engine::SceneObject* panel = screen.interactButton->object().parent();
+    if (!panel) return;
+    engine::Ref<HeroPlayerScript> who(*hero);
+    auto make = [&](const char* name, const char* label, engine::Vec2 at, engine::Color colour, void (HeroPlayerScript::*act)()) {
+        engine::Button& b = engine::ui::createButton(*panel, name, label, {132, 132});
+        if (auto* image = b.object().getComponent<engine::UiImage>()) {
+            image->sprite = engine::ui::skin().disc;
+            image->color = colour;
+        }
+        if (engine::Text* t = b.label()) t->fontSize = 26;
+        engine::ui::place(*b.object().getComponent<engine::UiElement>(), {1, 0}, at);
+        b.onClick.addListener([who, act] {
+            if (HeroPlayerScript* h = who.get()) (h->*act)();
+        });
+        b.object().setActive(false);
+        return b.object().ref();
+    };
+    auto& hints = world.createObject("Phone Hint Buttons").addComponent<HintButtons>();
+    hints.repairButton = make("Button_Repair", "REPAIR", {-380, 206}, engine::Color::rgb8(52, 110, 214), &HeroPlayerScript::Repair);
+    hints.grabButton = make("Button_GrabBack", "TAKE", {-380, 50}, engine::Color::rgb8(46, 150, 84), &HeroPlayerScript::GrabBack);
+    if (canvas->Text_RepairHint) hints.repairHint = canvas->Text_RepairHint->object().ref();
+    if (canvas->Text_GrabHint) hints.grabHint = canvas->Text_GrabHint->object().ref();
+}
+
+// For captures and play-throughs from a given spot: KR_TOWNLIFE_HERO="x,z,heading[,pitch]" puts the
+// hero there, KR_TOWNLIFE_HOUR="21.5" sets the clock. Unset, or unreadable, they change nothing.
+void ApplyCaptureStart(const HeroRig& rig, LivingTown& town) {
+    if (const char* at = std::getenv("KR_TOWNLIFE_HERO")) {
+        float x = 0, z = 0, heading = 0, pitch = 0;
+        const int n = std::sscanf(at, "%f,%f,%f,%f", &x, &z, &heading, &pitch);
+        if (n >= 3 && rig.root && std::isfinite(x) && std::isfinite(z) && std::abs(x) < 200 && std::abs(z) < 200) {
+            const bool indoors = std::abs(x) < 6.5f && z > -6.0f && z < 3.0f;
+            rig.root->setPosition({x, indoors ? kHouseFloorHeight + 0.02f : 0.02f, z});
+            // The look picks its heading and pitch up from its pivot when it starts.
+            if (rig.look) rig.look->setEulerAngles({n >= 4 ? std::clamp(pitch, -60.0f, 60.0f) : 0.0f, heading, 0});
+            if (rig.camera) {
+                rig.camera->h = heading;
+                rig.camera->v = n >= 4 ? std::clamp(pitch, -60.0f, 60.0f) : 0.0f;
+            }
+        } else {
+            engine::Log::warning("KR_TOWNLIFE_HERO=\"{}\" is not x,z,heading[,pitch]; the hero starts at the gate", at);
+        }
+    }
+    if (const char* hour = std::getenv("KR_TOWNLIFE_HOUR")) {
+        char* end = nullptr;
+        const float h = std::strtof(hour, &end);
+        if (end != hour && std::isfinite(h) && h >= 0 && h < 24) SettleTownAt(town, h * 3600.0f);
+        else engine::Log::warning("KR_TOWNLIFE_HOUR=\"{}\" is not an hour of the day", hour);
+    }
 }
 
 }  // namespace
@@ -158,6 +262,14 @@ void BuildTownLifeScene(engine::World& world) {
     HeroRig rig = BuildHero(world, hero);
 
     TownScreen screen = BuildTownScreen(world, rig, controls);
+    BuildHouseItems(world, screen.gameUI);
+    if (rig.hero) {
+        // The ray passes the hero's own body and what only the map or the screen shows.
+        engine::LayerMask skip = (1u << unsigned(world.layers().define(kPlayerLayer))) |
+                                 (1u << unsigned(world.layers().define(kMapOnlyLayer))) | (1u << 5u);
+        rig.hero->LayersToCheck = engine::kAllLayers & ~skip;
+    }
+    if (controls == ControllerType::Mobile) AddPhoneHintButtons(world, screen, rig.hero);
     BuildHousehold(world, screen, HeroHouseLayout());
 
     LivingTownOptions townOptions;
@@ -166,6 +278,8 @@ void BuildTownLifeScene(engine::World& world) {
     townOptions.pointAtShop = false;  // the task list sets the arrow's target
     LivingTown town = BuildLivingTown(world, townOptions);
     if (town.mapCamera) town.mapCamera->cullingMask &= ~(1u << unsigned(world.layers().define(kRoofLayer)));
+    MakeTownsfolkTalk(town);
+    ApplyCaptureStart(rig, town);
 
     auto& follow = world.createObject("Town Screen Follows HUD").addComponent<TownCanvasFollowsHud>();
     follow.hud = screen.gameUI ? screen.gameUI->ref() : engine::Ref<engine::SceneObject>{};

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_element.h"
 #include "engine/ui/widgets.h"
 #include "game/kestrelway/advanced_game_manager.h"
+#include "game/kestrelway/economy/equipment_aim.h"
 #include "game/kestrelway/economy/household.h"
 #include "game/kestrelway/hero/camera_script.h"
 #include "game/kestrelway/hero/hero_builder.h"
@@ -14,8 +15,7 @@
 #include "game/kestrelway/hero_house.h"
 #include "game/kestrelway/items/house_items.h"
 #include "game/kestrelway/items/item_script.h"
-#include "engine/ui/skin.h"
-#include "engine/ui/text.h"
+#include "game/kestrelway/tasks/task_list_screen.h"
 #include "game/kestrelway/town/civilian_controller.h"
 #include "game/kestrelway/town/seller_script.h"
 #include "game/kestrelway/screen/game_canvas.h"
@@ -86,7 +86,7 @@ TownHooks HeroAndScreenHooks() {
 // the wallet, the bubble above the thumbs' controls. A phone turned over gets the other layout.
 class TownScreenLayout : public engine::Component {
 public:
-    engine::Ref<engine::SceneObject> clock, map, bubble, speaker, speech;
+    engine::Ref<engine::SceneObject> clock, map, bubble, speaker, speech, tasks;
     bool phone = false;
 
     void lateUpdate() override {
@@ -98,6 +98,8 @@ public:
         place(clock.get(), portrait ? engine::Vec2{0, 1} : engine::Vec2{0.5f, 1},
               portrait ? engine::Vec2{24, -304} : engine::Vec2{0, -16});
         place(map.get(), {1, 1}, portrait ? engine::Vec2{-24, -324} : engine::Vec2{-366, -24});
+        // The task list under the status card (and under the clock when that moved there).
+        place(tasks.get(), {0, 1}, portrait ? engine::Vec2{24, -432} : engine::Vec2{24, -304});
         // Narrow enough to stay left of the key help, or of the phone's buttons, bottom right.
         // A little lower on a phone held sideways, under the hints over the crosshair.
         const float width = portrait ? 900 : 860;
@@ -135,6 +137,7 @@ void ArrangeTownScreen(const TownCanvas& town, const TownScreen& screen, Control
     layout.bubble = adopt(town.speechPanel);
     if (town.speaker) layout.speaker = town.speaker->object().ref();
     if (town.speechText) layout.speech = town.speechText->object().ref();
+    if (engine::SceneObject* tasks = hud->findChild("Panel_Task")) layout.tasks = tasks->ref();
     layout.lateUpdate();
 }
 
@@ -173,51 +176,6 @@ void MakeTownsfolkTalk(const LivingTown& town) {
         item.Name = "Seller";
         item.interactionType = InteractionType::Talk;
     }
-}
-
-// On a phone, the repair and take-back buttons stand beside the interact button while the
-// screen shows their hints.
-class HintButtons : public engine::Component {
-public:
-    engine::Ref<engine::SceneObject> repairHint, grabHint, repairButton, grabButton;
-    void lateUpdate() override {
-        follow(repairHint.get(), repairButton.get());
-        follow(grabHint.get(), grabButton.get());
-    }
-
-private:
-    static void follow(engine::SceneObject* hint, engine::SceneObject* button) {
-        if (!button) return;
-        const bool on = hint && hint->activeInHierarchy();
-        if (button->activeSelf() != on) button->setActive(on);
-    }
-};
-
-void AddPhoneHintButtons(engine::World& world, const TownScreen& screen, HeroPlayerScript* hero) {
-    GameCanvas* canvas = screen.gameCanvas;
-    if (!canvas || !screen.interactButton || !hero) return;
-    engine::SceneObject* panel = screen.interactButton->object().parent();
-    if (!panel) return;
-    engine::Ref<HeroPlayerScript> who(*hero);
-    auto make = [&](const char* name, const char* label, engine::Vec2 at, engine::Color colour, void (HeroPlayerScript::*act)()) {
-        engine::Button& b = engine::ui::createButton(*panel, name, label, {132, 132});
-        if (auto* image = b.object().getComponent<engine::UiImage>()) {
-            image->sprite = engine::ui::skin().disc;
-            image->color = colour;
-        }
-        if (engine::Text* t = b.label()) t->fontSize = 26;
-        engine::ui::place(*b.object().getComponent<engine::UiElement>(), {1, 0}, at);
-        b.onClick.addListener([who, act] {
-            if (HeroPlayerScript* h = who.get()) (h->*act)();
-        });
-        b.object().setActive(false);
-        return b.object().ref();
-    };
-    auto& hints = world.createObject("Phone Hint Buttons").addComponent<HintButtons>();
-    hints.repairButton = make("Button_Repair", "REPAIR", {-380, 206}, engine::Color::rgb8(52, 110, 214), &HeroPlayerScript::Repair);
-    hints.grabButton = make("Button_GrabBack", "TAKE", {-380, 50}, engine::Color::rgb8(46, 150, 84), &HeroPlayerScript::GrabBack);
-    if (canvas->Text_RepairHint) hints.repairHint = canvas->Text_RepairHint->object().ref();
-    if (canvas->Text_GrabHint) hints.grabHint = canvas->Text_GrabHint->object().ref();
 }
 
 // For captures and play-throughs from a given spot: KR_TOWNLIFE_HERO="x,z,heading[,pitch]" puts the
@@ -263,13 +221,19 @@ void BuildTownLifeScene(engine::World& world) {
 
     TownScreen screen = BuildTownScreen(world, rig, controls);
     BuildHouseItems(world, screen.gameUI);
+    if (engine::SceneObject* hud = screen.gameUI ? screen.gameUI->findChild("Safe") : nullptr)
+        BuildTaskList(world, *hud, TownLifeTaskChain());
     if (rig.hero) {
         // The ray passes the hero's own body and what only the map or the screen shows.
         engine::LayerMask skip = (1u << unsigned(world.layers().define(kPlayerLayer))) |
                                  (1u << unsigned(world.layers().define(kMapOnlyLayer))) | (1u << 5u);
         rig.hero->LayersToCheck = engine::kAllLayers & ~skip;
     }
-    if (controls == ControllerType::Mobile) AddPhoneHintButtons(world, screen, rig.hero);
+    // The phone's take-back and repair buttons act on the piece the hero has in view.
+    equipment_aim::HeroGrable = []() -> engine::Ref<PhysicalEquipmentDetails>* {
+        HeroPlayerScript* h = HeroPlayerScript::Instance.get();
+        return h ? &h->GrableObject : nullptr;
+    };
     BuildHousehold(world, screen, HeroHouseLayout());
 
     LivingTownOptions townOptions;

@@ -407,14 +407,16 @@ HouseItems BuildHouseItems(engine::World& world, SceneObject* hud) {
     out.bedroomDoor->KeyID_ToOpen = kBedroomKeyID;
     out.bathroomDoor = &doorLeaf(world, house, "Bathroom Door", {3.5f, f, -1.5f}, 0, 1.0f, false, innerWood, innerPanel);
 
-    // The front door's key on the flower pot by the porch.
+    // The front door's key left on the landing by the door, a flower pot beside it.
     {
-        SceneObject& pot = thing(world, house, "Flower Pot", {-3.8f, 0, 4.3f});
-        lp::Part(world, &pot, "Pot", engine::meshes::cone(0.24f, 0.45f, 10), lp::Paint(pal::kBrick, "terracotta"), {0, 0.45f, 0},
-                 {180, 0, 0}, lp::Solid::Box);
-        lp::Part(world, &pot, "Soil", engine::meshes::cylinder(0.22f, 0.02f, 10), lp::Paint(Color::rgb8(90, 62, 42)), {0, 0.44f, 0});
-        lp::Part(world, &pot, "Shrub", engine::meshes::sphere(0.16f, 8, 5), lp::Paint(pal::kLeaf), {-0.06f, 0.56f, -0.06f});
-        out.frontKey = &key(world, house, "Front Door Key", kFrontDoorKeyID, {-3.72f, 0.455f, 4.4f}, 30, pal::kMustard);
+        SceneObject& pot = thing(world, house, "Flower Pot", {-3.75f, 0, 4.25f});
+        lp::Part(world, &pot, "Pot", engine::meshes::cylinder(0.2f, 0.36f, 10), lp::Paint(pal::kBrick, "terracotta"), {0, 0.18f, 0},
+                 {}, lp::Solid::Box);
+        lp::Part(world, &pot, "Rim", engine::meshes::cylinder(0.23f, 0.06f, 10), lp::Paint(Color::rgb8(150, 70, 50), "pot_rim"),
+                 {0, 0.36f, 0});
+        lp::Part(world, &pot, "Shrub", engine::meshes::sphere(0.22f, 8, 6), lp::Paint(pal::kLeaf), {0, 0.5f, 0});
+        lp::Part(world, &pot, "Shrub", engine::meshes::sphere(0.14f, 7, 5), lp::Paint(Color::rgb8(118, 160, 74)), {0.1f, 0.62f, 0.06f});
+        out.frontKey = &key(world, house, "Front Door Key", kFrontDoorKeyID, {-3.05f, kFloor, 3.75f}, 30, pal::kMustard);
     }
 
     // Living room: the chest of drawers under the front window, notes, dirt, boxes.

@@ -99,6 +99,11 @@ std::optional<TaskItem> ParseTaskItem(const engine::Json& json, std::string& pro
 
 std::vector<TaskItem> LoadTaskItems(engine::World& world, const std::vector<std::string>& names) {
     std::vector<TaskItem> tasks;
+    if (!names.empty() && world.assets().list(kTaskFolder).empty()) {
+        // No asset folder at all (a bare test world): one line rather than one per task.
+        engine::Log::warning("No task assets under {}; the task list stays empty", kTaskFolder);
+        return tasks;
+    }
     for (const std::string& name : names) {
         const std::string key = std::string(kTaskFolder) + name;
         if (!world.assets().contains(key)) {

@@ -109,8 +109,8 @@ TEST_P(TownLifeLayout, NothingOnTheScreenOverlapsAndAllOfItIsOnScreen) {
     load(c.width, c.height, c.controls);
     const bool phone = c.controls == game::ControlsChoice::Touch;
     // What can be on screen at once while walking: the pop-ups and the bubble shown as well.
-    const char* popups[] = {"Panel_SpendGetNotification", "Panel_Speech",   "Button_Interact", "Text_GrabHint",
-                            "Text_RepairHint",            "Button_Repair", "Button_GrabBack"};
+    const char* popups[] = {"Panel_SpendGetNotification", "Panel_Speech", "Button_Interact", "Text_GrabHint",
+                            "Text_RepairHint"};
     for (const char* name : popups) {
         if (SceneObject* o = named(name)) o->setActive(true);
     }
@@ -120,11 +120,10 @@ TEST_P(TownLifeLayout, NothingOnTheScreenOverlapsAndAllOfItIsOnScreen) {
         if (SceneObject* o = named(name)) o->setActive(true);
     }
     std::vector<std::string> names = {"Panel_Status", "Panel_FoodDrink", "Button_Pause", "Button_Map", "Panel_Wallet",
-                                      "Panel_SpendGetNotification", "Clock", "Minimap", "Panel_Speech",
+                                      "Panel_SpendGetNotification", "Clock", "Minimap", "Panel_Speech", "Panel_Task",
                                       "Text_Info", "Text_GrabHint", "Text_RepairHint"};
     if (phone) {
-        for (const char* n :
-             {"Button_Jump", "Button_Work", "Button_Tool", "Button_Interact", "JoystickBase", "Button_Repair", "Button_GrabBack"})
+        for (const char* n : {"Button_Jump", "Button_Work", "Button_Tool", "Button_Interact", "JoystickBase"})
             names.push_back(n);
     } else {
         names.push_back("KeyHelp");
@@ -142,7 +141,7 @@ TEST_P(TownLifeLayout, NothingOnTheScreenOverlapsAndAllOfItIsOnScreen) {
         boxes.emplace_back(n, b);
     }
     // The town's clock, map and bubble against everything else (and each other).
-    const std::vector<std::string> town = {"Clock", "Minimap", "Panel_Speech", "Button_Repair", "Button_GrabBack"};
+    const std::vector<std::string> town = {"Clock", "Minimap", "Panel_Speech", "Panel_Task"};
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j) {
             const bool ofTown = std::count(town.begin(), town.end(), boxes[i].first) ||

@@ -6,6 +6,8 @@
 
 #include "engine/core/ref.h"
 
+#include <functional>
+
 namespace engine {
 class Collider;
 }
@@ -33,6 +35,9 @@ bool Repair(engine::Ref<PhysicalEquipmentDetails>& grable);
 void GrabBack(engine::Ref<PhysicalEquipmentDetails>& grable);
 
 void GrabTheItemBackToInventory(PhysicalEquipmentDetails& itemDetail);
+
+// Where the hero keeps the piece in view (its GrableObject), for the phone's buttons.
+inline std::function<engine::Ref<PhysicalEquipmentDetails>*()> HeroGrable;
 
 }  // namespace equipment_aim
 

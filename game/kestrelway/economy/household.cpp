@@ -14,6 +14,7 @@
 #include "game/frontend/fit_width.h"
 #include "game/frontend/ui_look.h"
 #include "game/kestrelway/advanced_game_manager.h"
+#include "game/kestrelway/economy/equipment_aim.h"
 #include "game/kestrelway/economy/equipment_catalogue.h"
 #include "game/kestrelway/economy/mechanic_selection_manager.h"
 #include "game/kestrelway/hero_house.h"
@@ -109,6 +110,28 @@ public:
             for (SceneObject* c : l->children()) any = any || (c->activeSelf() && !c->isDestroyed());
         }
         if (note && note->activeSelf() == any) note->setActive(!any);
+    }
+};
+
+// Shown exactly while another object is (a phone's button beside the hint it stands for).
+class ShownWith : public engine::Component {
+public:
+    engine::Ref<SceneObject> source;
+};
+
+// A hidden button runs nothing, so a watcher on the HUD keeps each in step with its source.
+class ShownWithWatcher : public engine::Component {
+public:
+    std::vector<engine::Ref<SceneObject>> followers;
+    void lateUpdate() override {
+        for (const auto& f : followers) {
+            SceneObject* o = f.get();
+            auto* w = o ? o->getComponent<ShownWith>() : nullptr;
+            if (!w) continue;
+            SceneObject* s = w->source.get();
+            const bool shown = s && s->activeSelf();
+            if (o->activeSelf() != shown) o->setActive(shown);
+        }
     }
 };
 
@@ -565,6 +588,31 @@ Household BuildHousehold(engine::World& world, const TownScreen& screen, const H
             grid.cell = {196, 56};
             grid.gap = 8;
         }
+    }
+
+    // Phones take a piece back and repair it with two buttons that come with the hints.
+    if (phone && canvas && canvas->Panel_GameUI) {
+        const auto hintButton = [&](engine::Text* hint, const char* name, const char* caption, Color color, float x,
+                                    std::function<void()> action) -> engine::Button* {
+            if (!hint) return nullptr;
+            hint->color = Color::clear();  // the button says it
+            engine::Button& b = button(*canvas->Panel_GameUI, name, caption, {200, 76}, color, click, std::move(action));
+            ui::place(rectOf(b), {0.5f, 0.5f}, {x, -210});
+            auto& mirror = b.object().addComponent<ShownWith>();
+            mirror.source = hint->object().ref();
+            SceneObject& hud = *canvas->Panel_GameUI;
+            auto* watcher = hud.getComponent<ShownWithWatcher>();
+            if (!watcher) watcher = &hud.addComponent<ShownWithWatcher>();
+            watcher->followers.push_back(b.object().ref());
+            b.object().setActive(false);
+            return &b;
+        };
+        h.grabButton = hintButton(canvas->Text_GrabHint.get(), "Button_GrabBack", "GRAB", look::main, -230, [] {
+            if (auto* g = equipment_aim::HeroGrable ? equipment_aim::HeroGrable() : nullptr) equipment_aim::GrabBack(*g);
+        });
+        h.repairButton = hintButton(canvas->Text_RepairHint.get(), "Button_Repair", "REPAIR", look::second, 230, [] {
+            if (auto* g = equipment_aim::HeroGrable ? equipment_aim::HeroGrable() : nullptr) equipment_aim::Repair(*g);
+        });
     }
 
     // Closing the inventory opened from the tool panel ends the tool choice too, so play goes on.

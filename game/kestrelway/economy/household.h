@@ -51,6 +51,8 @@ struct Household {
     std::vector<engine::Button*> toolButtons;  // free, build, repair, clean
     engine::Button* closeToolsButton = nullptr;
     engine::Button* bagButton = nullptr;  // phones: opens the tool panel
+    engine::Button* grabButton = nullptr;    // phones: takes the piece in view back
+    engine::Button* repairButton = nullptr;  // phones: repairs it
     std::vector<engine::Button*> tabButtons;
 };
 

@@ -194,8 +194,8 @@ TEST_F(Household, PhonesTakeBackAndRepairWithButtonsThatComeWithTheHints) {
     store().setInt("Money", 100);
     load(game::ControlsChoice::Touch);
     engine::Ref<PhysicalEquipmentDetails> aimed = placedPieces().at(0);
-    engine::SceneObject* grab = canvas->Panel_GameUI->findChild("Safe/Panel_Buttons/Button_GrabBack");
-    engine::SceneObject* repair = canvas->Panel_GameUI->findChild("Safe/Panel_Buttons/Button_Repair");
+    engine::SceneObject* grab = canvas->Panel_GameUI->findChild("Button_GrabBack");
+    engine::SceneObject* repair = canvas->Panel_GameUI->findChild("Button_Repair");
     ASSERT_TRUE(grab && repair);
     frame();
     EXPECT_FALSE(grab->activeSelf());

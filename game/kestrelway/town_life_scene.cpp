@@ -14,6 +14,7 @@
 #include "game/kestrelway/hero/hero_player_script.h"
 #include "game/kestrelway/hero_house.h"
 #include "game/kestrelway/items/house_items.h"
+#include "game/kestrelway/items/house_progress.h"
 #include "game/kestrelway/items/item_script.h"
 #include "game/kestrelway/tasks/task_list_screen.h"
 #include "game/kestrelway/town/civilian_controller.h"
@@ -220,7 +221,8 @@ void BuildTownLifeScene(engine::World& world) {
     HeroRig rig = BuildHero(world, hero);
 
     TownScreen screen = BuildTownScreen(world, rig, controls);
-    BuildHouseItems(world, screen.gameUI);
+    const HouseItems items = BuildHouseItems(world, screen.gameUI);
+    world.createObject(kHouseProgressName).addComponent<HouseProgress>().Watch(items);
     if (engine::SceneObject* hud = screen.gameUI ? screen.gameUI->findChild("Safe") : nullptr)
         BuildTaskList(world, *hud, TownLifeTaskChain());
     if (rig.hero) {

@@ -11,6 +11,7 @@
 #include "game/common/launch_options.h"
 #include "game/common/services.h"
 #include "game/kestrelway/advanced_game_manager.h"
+#include "game/kestrelway/items/item_script.h"
 #include "game/kestrelway/tasks/task_list_screen.h"
 #include "game/kestrelway/tasks/task_manager.h"
 #include "game/kestrelway/town/target_pointer.h"
@@ -221,6 +222,29 @@ TEST(TownLifeTasks, TheSceneReadsItsChainAndLeadsToTheKeyFirst) {
     ASSERT_NE(TargetPointer::Instance.get(), nullptr);
     ASSERT_TRUE(TargetPointer::Instance->PointedTarget);
     EXPECT_EQ(TargetPointer::Instance->PointedTarget->name, "Front Door Key");
+}
+
+TEST(TownLifeTasks, WhatWasDoneBeforeItsTaskCameStillCounts) {
+    engine::WorldOptions options;
+    options.assetsDir = std::filesystem::path(KR_SOURCE_DIR) / "assets";
+    engine::HeadlessRunner runner(options);
+    engine::World& world = runner.world();
+    game::launchOptions() = {};
+    game::installServices(world, {});
+    game::registerScenes(world);
+    ASSERT_TRUE(world.scenes().loadSceneNow("TownLife"));
+    runner.advance(1.1f);
+    TaskManager* m = TaskManager::Instance.get();
+    ASSERT_NE(m, nullptr);
+    // The key is picked up before its task is on the list; the chain still moves on.
+    SceneObject* key = world.find("Front Door Key");
+    ASSERT_NE(key, nullptr);
+    key->getComponent<ItemScript>()->Interact();
+    runner.advance(2.3f);
+    ASSERT_NE(m->FindTask(1), nullptr);
+    EXPECT_TRUE(m->FindTask(1)->isDone);
+    runner.advance(6.2f);
+    EXPECT_NE(m->FindEntry(2), nullptr) << "the next task is up";
 }
 
 }  // namespace

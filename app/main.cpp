@@ -138,15 +138,15 @@ int main(int argc, char** argv) {
         int last = -1;
         if (colon != std::string::npos) {
             key = engine::keyFromName(press.substr(colon + 1));
-            const std::string when = press.substr(0, colon);
-            const auto dash = when.find('-', 1);
+            const std::string span = press.substr(0, colon);
+            const auto dash = span.find('-', 1);
             try {
                 size_t used = 0;
-                frame = std::stoi(when.substr(0, dash), &used);
-                if (used != when.substr(0, dash).size()) frame = -1;
+                frame = std::stoi(span.substr(0, dash), &used);
+                if (used != span.substr(0, dash).size()) frame = -1;
                 last = frame;
                 if (dash != std::string::npos) {
-                    const std::string tail = when.substr(dash + 1);
+                    const std::string tail = span.substr(dash + 1);
                     last = std::stoi(tail, &used);
                     if (used != tail.size() || last < frame || last == INT32_MAX) frame = -1;
                 }

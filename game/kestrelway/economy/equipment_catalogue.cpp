@@ -390,6 +390,20 @@ void copyDetails(const PhysicalEquipmentDetails& from, PhysicalEquipmentDetails&
 
 }  // namespace
 
+ObjectPlacing* AddPlacingParts(SceneObject& copy) {
+    auto* box = copy.getComponent<engine::BoxCollider>();
+    if (!box) return nullptr;
+    // A trigger on a body of its own, so the copy feels what it overlaps without pushing it.
+    box->setTrigger(true);
+    auto& body = copy.addComponent<engine::Rigidbody>();
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    auto& placing = copy.addComponent<ObjectPlacing>();
+    placing.Collider_HasTrigger_Placing = box;
+    placing.Rigidbody_Placing = &body;
+    return &placing;
+}
+
 std::vector<PhysicalEquipmentDetails*> BuildEquipmentCatalogue(engine::World& world,
                                                               const std::vector<CatalogueItem>& items) {
     world.layers().define(kHologramLayer);
@@ -455,13 +469,6 @@ std::vector<PhysicalEquipmentDetails*> BuildEquipmentCatalogue(engine::World& wo
                 box.setSize({size.x * 0.94f, std::max(0.04f, size.y - 0.04f), size.z * 0.94f});
                 box.setCenter({0, 0.03f + std::max(0.04f, size.y - 0.04f) * 0.5f, 0});
             }
-            box.setTrigger(true);
-            auto& body = copy.addComponent<engine::Rigidbody>();
-            body.setKinematic(true);
-            body.setUseGravity(false);
-            auto& placing = copy.addComponent<ObjectPlacing>();
-            placing.Collider_HasTrigger_Placing = &box;
-            placing.Rigidbody_Placing = &body;
         };
         out.push_back(&details);
     }

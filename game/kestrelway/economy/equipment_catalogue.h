@@ -33,6 +33,12 @@ const std::vector<CatalogueItem>& DefaultCatalogue();
 std::vector<PhysicalEquipmentDetails*> BuildEquipmentCatalogue(engine::World& world,
                                                               const std::vector<CatalogueItem>& items);
 
+class ObjectPlacing;
+
+// A copy is built as it stands once placed; placing it first makes its collider a trigger on a
+// kinematic body and gives it the validity check. Null when the copy has no collider.
+ObjectPlacing* AddPlacingParts(engine::SceneObject& copy);
+
 // Layer names of the placement: the copy while it is being placed, and what the placement ray
 // looks for (the floors placed on and the wall faces posters hang on).
 inline constexpr const char* kHologramLayer = "Hologram";

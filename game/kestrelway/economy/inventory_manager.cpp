@@ -357,6 +357,8 @@ void InventoryManager::Use(EquipmentScript& equipment) {
     // One copy at a time: a hologram still around from an earlier pick goes.
     if (engine::SceneObject* old = CreatedObject.get()) world().destroy(*old);
     engine::SceneObject& copy = world().instantiate(d->Template, nullptr);
+    AddPlacingParts(copy);
+    world().flushCreated();
     copy.setLayer(kHologramLayer);
     // A poster starts with its picture towards the player, until a wall turns it.
     if (d->equipmentType == EquipmentType::Poster) {
@@ -567,13 +569,8 @@ void InventoryManager::LoadBuiltObjects() {
             }
             engine::SceneObject& copy = world().instantiate(d->Template, {v[0][0], v[0][1], v[0][2]},
                                                             engine::Quat::euler(v[1][0], v[1][1], v[1][2]), shop.get());
+            // Built as placed: solid, on the default layer, with no placing parts to take off.
             copy.setLayer(0);
-            if (auto* placing = copy.getComponent<ObjectPlacing>()) {
-                if (engine::Collider* col = placing->Collider_HasTrigger_Placing.get()) col->setTrigger(false);
-                if (engine::Rigidbody* body = placing->Rigidbody_Placing.get()) world().destroy(*body);
-                placing->setEnabled(false);
-                world().destroy(*placing);
-            }
             copy.setLocalScale({v[2][0], v[2][1], v[2][2]});
             if (auto* details = copy.getComponent<PhysicalEquipmentDetails>()) {
                 details->equipmentIndex = n;

@@ -194,7 +194,6 @@ TEST_F(Household, PhonesTakeBackAndRepairWithButtonsThatComeWithTheHints) {
     store().setInt("Money", 100);
     load(game::ControlsChoice::Touch);
     engine::Ref<PhysicalEquipmentDetails> aimed = placedPieces().at(0);
-    equipment_aim::HeroGrable = [&aimed] { return &aimed; };
     engine::SceneObject* grab = canvas->Panel_GameUI->findChild("Button_GrabBack");
     engine::SceneObject* repair = canvas->Panel_GameUI->findChild("Button_Repair");
     ASSERT_TRUE(grab && repair);
@@ -206,19 +205,22 @@ TEST_F(Household, PhonesTakeBackAndRepairWithButtonsThatComeWithTheHints) {
     EXPECT_TRUE(grab->activeSelf());
     EXPECT_TRUE(repair->activeSelf());
 
+    // The hero's look would forget the piece in the next frame (it sees nothing from the gate),
+    // so it is put in view right before each press.
+    HeroPlayerScript::Instance->GrableObject = aimed;
     FPSHandRotator::Instance->Switch_Hand(Hand_Type::Repair);
     repair->getComponent<engine::Button>()->press();
     EXPECT_EQ(aimed->Health, aimed->TotalHealth);
     EXPECT_EQ(store().getInt("Money", 0), 65);
 
     const engine::Ref<engine::SceneObject> piece = aimed->object().ref();
+    HeroPlayerScript::Instance->GrableObject = aimed;
     grab->getComponent<engine::Button>()->press();
     frame();
     EXPECT_FALSE(piece) << "taken back";
     EXPECT_EQ(store().getInt("Side Table", 0), 1);
     EXPECT_FALSE(store().hasKey("Side Table0_PosX"));
     EXPECT_FALSE(grab->activeSelf()) << "the hint went with the piece";
-    equipment_aim::HeroGrable = nullptr;
 }
 
 }  // namespace EconomyTest

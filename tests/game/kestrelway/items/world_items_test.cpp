@@ -331,5 +331,20 @@ TEST_F(WorldItems, ATownspersonTalksThroughTheirItemAndTheTalkCounts) {
     EXPECT_TRUE(list.Tasks[0].isDone && list.Tasks[1].isDone);
 }
 
+TEST_F(WorldItems, ABoxThrownFromBesideTheBinLandsInIt) {
+    ItemScript* bin = item("Bin");
+    std::vector<SceneObject*> boxes = carriables("Box");
+    ASSERT_TRUE(bin && !boxes.empty());
+    TaskManager& list = tasks({"Bin"});
+    useNow(*boxes[0]->getComponent<ItemScript>());
+    ASSERT_TRUE(hero->isHoldingBox);
+    engine::Ref<SceneObject> box = boxes[0]->ref();
+    standAndLookAt(bin->object().position().x, bin->object().position().z + 1.4f, bin->object().position() + Vec3{0, 1.0f, 0});
+    useNow(*box->getComponent<ItemScript>());
+    runner.advance(2.0f);
+    EXPECT_FALSE(box) << "taken by the bin";
+    EXPECT_TRUE(list.Tasks[0].isDone);
+}
+
 }  // namespace
 }  // namespace ItemsTest

@@ -99,6 +99,11 @@ public:
         place(clock.get(), portrait ? engine::Vec2{0, 1} : engine::Vec2{0.5f, 1},
               portrait ? engine::Vec2{24, -304} : engine::Vec2{0, -16});
         place(map.get(), {1, 1}, portrait ? engine::Vec2{-24, -324} : engine::Vec2{-366, -24});
+        // Sideways, a little smaller, so the warning panel over the crosshair stays clear of it.
+        if (engine::SceneObject* m = map.get()) {
+            const float s = portrait ? 1.0f : 0.84f;
+            m->setLocalScale({s, s, 1});
+        }
         // The task list under the status card (and under the clock when that moved there).
         place(tasks.get(), {0, 1}, portrait ? engine::Vec2{24, -432} : engine::Vec2{24, -304});
         // Narrow enough to stay left of the key help, or of the phone's buttons, bottom right.
@@ -179,6 +184,17 @@ void MakeTownsfolkTalk(const LivingTown& town) {
     }
 }
 
+// Sets the clock on the first frame, once the clock has read the stored day.
+class ClockSetter : public engine::Component {
+public:
+    LivingTown town;
+    float seconds = 0;
+    void update() override {
+        SettleTownAt(town, seconds);
+        setEnabled(false);
+    }
+};
+
 // For captures and play-throughs from a given spot: KR_TOWNLIFE_HERO="x,z,heading[,pitch]" puts the
 // hero there, KR_TOWNLIFE_HOUR="21.5" sets the clock. Unset, or unreadable, they change nothing.
 void ApplyCaptureStart(const HeroRig& rig, LivingTown& town) {
@@ -201,8 +217,13 @@ void ApplyCaptureStart(const HeroRig& rig, LivingTown& town) {
     if (const char* hour = std::getenv("KR_TOWNLIFE_HOUR")) {
         char* end = nullptr;
         const float h = std::strtof(hour, &end);
-        if (end != hour && std::isfinite(h) && h >= 0 && h < 24) SettleTownAt(town, h * 3600.0f);
-        else engine::Log::warning("KR_TOWNLIFE_HOUR=\"{}\" is not an hour of the day", hour);
+        if (end != hour && std::isfinite(h) && h >= 0 && h < 24) {
+            auto& set = town.root->addComponent<ClockSetter>();
+            set.town = town;
+            set.seconds = h * 3600.0f;
+        } else {
+            engine::Log::warning("KR_TOWNLIFE_HOUR=\"{}\" is not an hour of the day", hour);
+        }
     }
 }
 

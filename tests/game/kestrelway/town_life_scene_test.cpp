@@ -110,7 +110,7 @@ TEST_P(TownLifeLayout, NothingOnTheScreenOverlapsAndAllOfItIsOnScreen) {
     const bool phone = c.controls == game::ControlsChoice::Touch;
     // What can be on screen at once while walking: the pop-ups and the bubble shown as well.
     const char* popups[] = {"Panel_SpendGetNotification", "Panel_Speech", "Button_Interact", "Text_GrabHint",
-                            "Text_RepairHint"};
+                            "Text_RepairHint", "Panel_WarningPanel"};
     for (const char* name : popups) {
         if (SceneObject* o = named(name)) o->setActive(true);
     }
@@ -121,7 +121,7 @@ TEST_P(TownLifeLayout, NothingOnTheScreenOverlapsAndAllOfItIsOnScreen) {
     }
     std::vector<std::string> names = {"Panel_Status", "Panel_FoodDrink", "Button_Pause", "Button_Map", "Panel_Wallet",
                                       "Panel_SpendGetNotification", "Clock", "Minimap", "Panel_Speech", "Panel_Task",
-                                      "Text_Info", "Text_GrabHint", "Text_RepairHint"};
+                                      "Panel_WarningPanel", "Text_Info", "Text_GrabHint", "Text_RepairHint"};
     if (phone) {
         for (const char* n : {"Button_Jump", "Button_Work", "Button_Tool", "Button_Interact", "JoystickBase"})
             names.push_back(n);

@@ -133,3 +133,51 @@ TEST_F(HeroInteraction, TheSellerAndTownsfolkAreTalkedToThroughTheUseKey) {
 
 }  // namespace
 }  // namespace ItemsTest
+
+namespace ItemsTest {
+namespace {
+
+class PhoneInteraction : public TownLifeItems {
+protected:
+    void SetUp() override { load(game::ControlsChoice::Touch); }
+};
+
+TEST_F(PhoneInteraction, TheHeldUseButtonUsesTheItemAtMostTwiceASecond) {
+    // The locked bedroom door stays in view while the button is held: each use rattles it.
+    SceneObject* door = named("Bedroom Door");
+    ASSERT_NE(door, nullptr);
+    standAndLookAt(-3.0f, -0.5f, Vec3{-3.0f, kHouseFloorHeight + 1.1f, -1.5f});
+    ASSERT_EQ(hero->InteractableObject.get(), door);
+    EXPECT_TRUE(canvas->Button_Interact->activeSelf()) << "the USE button comes with the prompt";
+    float last = hero->LastInteractedTime;
+    int accepted = 0;
+    hero->PointerDown();
+    for (int i = 0; i < 40; ++i) {  // two thirds of a second, the button path every frame
+        runner.step(1);
+        if (hero->LastInteractedTime != last) {
+            last = hero->LastInteractedTime;
+            ++accepted;
+        }
+    }
+    hero->PointerUp();
+    EXPECT_EQ(accepted, 2) << "one use at once, the next half a second later";
+    EXPECT_TRUE(door->getComponent<DoorScript>()->isLocked);
+}
+
+TEST_F(PhoneInteraction, HoldingTheButtonOnDirtSweepsIt) {
+    ItemScript* dirt = item("Dirt");
+    ASSERT_NE(dirt, nullptr);
+    const Vec3 at = dirt->object().position();
+    standAndLookAt(at.x + 0.55f, at.z + 0.55f, at);
+    ASSERT_EQ(hero->InteractableObject.get(), &dirt->object());
+    hands->Switch_Hand(Hand_Type::Clean);
+    engine::Ref<SceneObject> stain = dirt->object().ref();
+    hero->PointerDown();
+    runner.advance(2.3f);
+    hero->PointerUp();
+    runner.step(1);
+    EXPECT_FALSE(stain);
+}
+
+}  // namespace
+}  // namespace ItemsTest

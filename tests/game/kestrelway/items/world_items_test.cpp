@@ -3,6 +3,8 @@
 // clock, the bin's visuals, boxes and notes.
 
 #include "engine/physics/rigidbody.h"
+#include "game/kestrelway/town/civilian_controller.h"
+#include "game/kestrelway/town/speech_manager.h"
 #include "items_fixture.h"
 
 namespace ItemsTest {
@@ -309,6 +311,24 @@ TEST_F(WorldItems, AKindWithoutItsCompanionWarnsAndSkipsTheUse) {
     bool warned = false;
     for (const auto& line : engine::Log::history()) warned |= line.text.find("Broken Thing") != std::string::npos;
     EXPECT_TRUE(warned);
+}
+
+TEST_F(WorldItems, ATownspersonTalksThroughTheirItemAndTheTalkCounts) {
+    CivilianController* person = nullptr;
+    for (CivilianController* c : world.findComponentsOfType<CivilianController>())
+        if (!c->Conversations.empty()) person = c;
+    ASSERT_NE(person, nullptr);
+    ItemScript* it = person->object().getComponent<ItemScript>();
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->itemType, ItemType::NPC);
+    EXPECT_TRUE(person->object().compareTag(kCharacterTag));
+    TaskManager& list = tasks({"Talk", person->Name});
+    useNow(*it);
+    SpeechManager* speech = SpeechManager::instance.get();
+    ASSERT_NE(speech, nullptr);
+    ASSERT_TRUE(speech->Text_Speaker);
+    EXPECT_EQ(speech->Text_Speaker->text, person->Name);
+    EXPECT_TRUE(list.Tasks[0].isDone && list.Tasks[1].isDone);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "game/common/game_assets.h"
+#include "game/ironrunner/radar_system.h"
 #include "game/campaign_levels/street_signs.h"
 
 #include <cmath>
@@ -514,6 +515,51 @@ void buildEdge(Context& ctx, const TownLayout& town) {
     show(ctx, edge, mb.done("edge"), {ctx.palette.concrete});
 }
 
+// The radar's view of the town: one flat picture of the ground plan (grass, streets, squares,
+// water, buildings) on a layer only the radar camera draws, so the corner map costs one draw
+// instead of the whole town a second time. It lies under the grass, out of every other view.
+void buildRadarMap(engine::World& world, const TownLayout& town) {
+    constexpr float kTexelsPerMetre = 2.0f;
+    const float side = town.halfExtent * 2 + 80;
+    const int texels = int(std::ceil(side * kTexelsPerMetre));
+    auto map = std::make_shared<engine::Image>("radar map", texels, texels, Color::rgb8(34, 78, 44));
+    const float lo = -side * 0.5f;
+    auto fill = [&](const Footprint& f, Color c) {
+        const int x0 = std::max(0, int(std::floor((f.min().x - lo) * kTexelsPerMetre)));
+        const int x1 = std::min(texels, int(std::ceil((f.max().x - lo) * kTexelsPerMetre)));
+        const int y0 = std::max(0, int(std::floor((f.min().y - lo) * kTexelsPerMetre)));
+        const int y1 = std::min(texels, int(std::ceil((f.max().y - lo) * kTexelsPerMetre)));
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) map->setPixel(x, y, c);
+        }
+    };
+    for (const Footprint& w : town.water) fill(w, Color::rgb8(52, 98, 140));
+    for (const Plaza& p : town.plazas) fill(p.area, Color::rgb8(120, 118, 104));
+    for (const Street& s : town.streets) {
+        Footprint f = s.footprint();
+        fill({f.center, f.size + Vec2{3, 3}}, Color::rgb8(104, 108, 104));  // the sidewalks
+    }
+    for (const Street& s : town.streets) fill(s.footprint(), Color::rgb8(58, 62, 66));
+    for (const Barrier& b : town.barriers) fill(b.footprint, Color::rgb8(96, 100, 96));
+    for (const Building& b : town.buildings) fill(b.footprint, Color::rgb8(92, 116, 150));
+
+    const int layer = world.layers().define(Ironrunner::kRadarLayer);
+    SceneObject& o = world.createObject("Radar Map");
+    o.setLayer(layer);
+    MeshBuilder mb;
+    const float y = -0.5f;
+    mb.polygon({{lo, y, lo}, {-lo, y, lo}, {-lo, y, -lo}, {lo, y, -lo}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, Vec3::up());
+    auto material = std::make_shared<engine::Material>("radar map", Color::white());
+    material->setMainTexture(map);
+    material->unlit = true;
+    auto& r = o.addComponent<engine::MeshRenderer>();
+    r.mesh = mb.done("radar map");
+    r.setSharedMaterials({material});
+    r.castShadows = false;
+    r.receiveShadows = false;
+    r.isStatic = true;
+}
+
 }  // namespace
 
 TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, const RadarTagger& radar) {
@@ -530,6 +576,7 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
     buildLamps(ctx, town);
     ctx.renderers += BuildStreetSigns(world, root, town, layer);
     buildEdge(ctx, town);
+    buildRadarMap(world, town);
     return {&root, ctx.renderers};
 }
 

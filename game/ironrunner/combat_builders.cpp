@@ -28,7 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,15 @@ engine::MaterialRef paint(const std::string& name, Color color, bool glow = fals
 
 MeshRef part(MeshRef mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
     return meshes::merge({{std::move(mesh), Mat4::trs(at, rotation, scale)}});
+}
+
+// Scenery of one kind and size shares one mesh, so the renderer draws all of it in one
+// instanced batch (and one shadow batch) however many stand in the town.
+MeshRef sharedShape(const std::string& kind, Vec3 size, const std::function<MeshRef()>& make) {
+    static std::map<std::tuple<std::string, float, float, float>, MeshRef> cache;
+    MeshRef& m = cache[{kind, size.x, size.y, size.z}];
+    if (!m) m = make();
+    return m;
 }
 
 std::shared_ptr<const engine::CollisionMesh> hullOf(const engine::Mesh& mesh, Vec3 scale = {1, 1, 1}) {
@@ -220,9 +231,10 @@ SceneObject& buildCrate(engine::World& world, Vec3 position, float yaw, Vec3 siz
     SceneObject& crate = world.createObject("Crate");
     crate.setPositionAndRotation(position + Vec3{0, size.y * 0.5f, 0}, Quat::euler(0, yaw, 0));
     crate.setTag("Collapsable");
-    show(crate, meshes::box(size), paint("crate wood", Color::rgb8(150, 104, 58)));
+    show(crate, sharedShape("crate", size, [&] { return meshes::box(size); }), paint("crate wood", Color::rgb8(150, 104, 58)));
     SceneObject& bands = child(world, crate, "Bands", {});
-    show(bands, part(meshes::box({1.02f, 0.12f, 1.02f}), {}, {}, size), paint("crate bands", Color::rgb8(70, 60, 50)));
+    show(bands, sharedShape("crate bands", size, [&] { return part(meshes::box({1.02f, 0.12f, 1.02f}), {}, {}, size); }),
+         paint("crate bands", Color::rgb8(70, 60, 50)));
     crate.addComponent<engine::BoxCollider>(size);
     auto& body = crate.addComponent<engine::Rigidbody>(std::max(5.0f, 30.0f * size.x * size.y * size.z));
     body.setKinematic(true);
@@ -263,7 +275,8 @@ SceneObject& buildTree(engine::World& world, Vec3 position, float yaw, Vec3 size
     SceneObject& tree = world.createObject("Tree");
     tree.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
     tree.setTag("Natural");
-    show(tree, part(meshes::cylinder(0.22f * w, h * 0.5f, 10), {0, h * 0.25f, 0}), paint("bark", Color::rgb8(96, 66, 40)));
+    show(tree, sharedShape("trunk", size, [&] { return part(meshes::cylinder(0.22f * w, h * 0.5f, 10), {0, h * 0.25f, 0}); }),
+         paint("bark", Color::rgb8(96, 66, 40)));
     tree.addComponent<engine::CapsuleCollider>(0.3f * w, h).setCenter({0, h * 0.5f, 0});
     auto& trunk = tree.addComponent<engine::Rigidbody>(60.0f * w);
     trunk.setKinematic(true);
@@ -278,7 +291,9 @@ SceneObject& buildTree(engine::World& world, Vec3 position, float yaw, Vec3 size
         float r = (1.5f - 0.35f * float(i)) * w;
         float ch = 1.6f * size.y;
         SceneObject& crown = child(world, tree, "Crown " + std::to_string(i), {0, h * 0.4f + float(i) * 0.9f * size.y, 0});
-        piece(crown, meshes::cone(r, ch, 10), leaves, 8);
+        // One cone for every crown in town, sized by its object (the hull scales with it).
+        crown.setLocalScale({r, ch, r});
+        piece(crown, sharedShape("crown", {1, 1, 1}, [] { return meshes::cone(1, 1, 10); }), leaves, 8);
     }
     return tree;
 }
@@ -308,7 +323,9 @@ SceneObject& buildRock(engine::World& world, Vec3 position, float yaw, Vec3 size
     for (const Chunk& c : chunks) {
         SceneObject& o = child(world, rock, "Chunk " + std::to_string(i++), Vec3::scale(c.at, size),
                                Quat::euler(c.turn));
-        piece(o, part(meshes::sphere(0.5f, 7, 5), {}, {}, Vec3::scale(c.scale, size)), stone, 30);
+        // One ball for every chunk in town, sized by its object (the hull scales with it).
+        o.setLocalScale(Vec3::scale(c.scale, size));
+        piece(o, sharedShape("rock chunk", {1, 1, 1}, [] { return meshes::sphere(0.5f, 7, 5); }), stone, 30);
     }
     return rock;
 }

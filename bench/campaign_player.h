@@ -69,8 +69,19 @@ public:
     int multiplyEnemies(int times) {
         using namespace game::campaign_levels;
         const int base = int(level_->enemies.size());
-        if (times <= 1) return base;
-        engine::SceneObject* root = world_.find(level_->name);
+        // The level's root, switched on or not yet.
+        engine::SceneObject* root = nullptr;
+        for (engine::SceneObject* o : world_.objects()) {
+            if (!o->parent() && o->name == level_->name) root = o;
+        }
+        if (times <= 0) {  // none at all: the level's frame without its enemies, for comparison
+            for (engine::SceneObject* o : world_.objects()) {
+                if (o->compareTag("Enemy") && o->parent() == root) world_.destroy(*o);
+            }
+            world_.step(kFrame);
+            return 0;
+        }
+        if (times == 1) return base;
         TownBuilders cast = CampaignBuilders({});
         for (int copy = 1; copy < times; ++copy) {
             // A spiral of spots 1.5 m apart around each original.

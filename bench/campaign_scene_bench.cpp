@@ -6,7 +6,9 @@
 //   quest accepted by pressing its button, then a drive along the streets and back);
 // - BM_CampaignFrameEnemies/N: the same with the level's enemies N times over (each copy with
 //   its own patrol beside the original), so the cost per enemy can be compared across 1x, 10x
-//   and 50x; the counters show the car still driving and the enemies still moving;
+//   and 50x (0x is the level without them: the cost per enemy is a run's frame time less the
+//   0x frame time, over its enemies); the counters show the car still driving and the enemies
+//   still moving;
 // - BM_CampaignDemoFrame: the demo at the wheel (kestrelrun --demo), for what the demo itself adds.
 
 #include <benchmark/benchmark.h>
@@ -58,7 +60,6 @@ void playFrames(benchmark::State& state, int enemyCopies) {
     const benchplay::PlayMeter meter = player.play(state);
     meter.report(state);
     state.counters["enemies"] = enemies;
-    state.counters["us_per_enemy"] = enemies > 0 ? meter.frameMs() * 1000.0 / enemies : 0.0;
     state.counters["agents"] = double(c.world.service<engine::NavigationService>()->activeAgentCount());
 }
 
@@ -66,7 +67,7 @@ void BM_CampaignFrame(benchmark::State& state) { playFrames(state, 1); }
 BENCHMARK(BM_CampaignFrame)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 void BM_CampaignFrameEnemies(benchmark::State& state) { playFrames(state, int(state.range(0))); }
-BENCHMARK(BM_CampaignFrameEnemies)->Arg(1)->Arg(10)->Arg(50)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampaignFrameEnemies)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 void BM_CampaignDemoFrame(benchmark::State& state) {
     engine::Log::setEcho(false);

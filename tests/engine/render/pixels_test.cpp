@@ -358,6 +358,38 @@ TEST_F(RenderPixels, StaticBoxMovedLaterIsDrawnWhereItIsNow) {
     EXPECT_TRUE(isBlack(pixel(before.x, before.y)));
 }
 
+// Static surfaces that differ only in colour merge into one draw, each keeping its own colour,
+// and a material changed later (a colour, a glow switched on at dusk) shows on the next frame.
+TEST_F(RenderPixels, StaticSurfacesOfManyColoursShareADrawAndFollowTheirMaterials) {
+    auto& cam = makeCamera({});
+    auto red = unlit(Color::red());
+    auto green = unlit(Color::green());
+    auto blue = unlit(Color::blue());
+    // All on one side of x = 0, inside one cell of the merging.
+    MeshRenderer* boxes[] = {&makeBox({0.5f, 0, 8}, red), &makeBox({2, 0, 8}, green), &makeBox({3.5f, 0, 8}, blue)};
+    for (MeshRenderer* b : boxes) {
+        b->isStatic = true;
+        b->setEnabled(false);  // re-register as static
+        b->setEnabled(true);
+    }
+    frame();
+    auto at = [&](float x) {
+        Vec3 p = cam.worldToScreenPoint({x, 0, 8});
+        return pixel(p.x, p.y);
+    };
+    EXPECT_EQ(render().stats().staticBatches, 1);
+    EXPECT_TRUE(isRed(at(0.5f)));
+    EXPECT_GT(at(2).g, 0.8f);
+    EXPECT_LT(at(2).r, 0.2f);
+    EXPECT_GT(at(3.5f).b, 0.8f);
+    EXPECT_LT(at(3.5f).g, 0.2f);
+
+    green->setColor(Color::red());
+    frame();
+    EXPECT_TRUE(isRed(at(2))) << "the changed material";
+    EXPECT_GT(at(3.5f).b, 0.8f) << "the others as they were";
+}
+
 TEST_F(RenderPixels, CullingMaskHidesOtherLayers) {
     auto& cam = makeCamera({});
     auto& box = makeBox({0, 0, 5}, unlit(Color::red()));

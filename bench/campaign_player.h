@@ -2,18 +2,20 @@
 // A player for the campaign benchmarks: accepts the level's quest by pressing its button, then
 // drives the car along the streets to the level's last objective and back, through the input
 // axes the keys feed (no demo driver, nothing that scans the scene per frame). It can also put
-// the level's enemies in several times over, each copy a few metres beside the original with
-// its patrol moved the same way, so a heavier level does the same kind of work.
+// the level's enemies in several times over, each copy on the streets near the original with its
+// patrol moved the same way, so a heavier level does the same kind of work.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_stats.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/nav/navigation_service.h"
@@ -35,8 +37,8 @@ struct PlayMeter {
     int frames = 0;
     double kmhSum = 0;
     float metres = 0;
-    int drawCallsMax = 0;
-    double drawCallsSum = 0;
+    // Time per phase of the frame (the world's own timing), summed over the measured frames.
+    std::array<double, engine::kFramePhaseCount> phaseMs{};
 
     double frameMs() const { return frames > 0 ? totalMs / frames : 0.0; }
     void report(benchmark::State& state) const {
@@ -44,6 +46,11 @@ struct PlayMeter {
         state.counters["share_of_60Hz_pct"] = 100.0 * frameMs() / (1000.0 / 60.0);
         state.counters["car_mean_kmh"] = frames > 0 ? kmhSum / frames : 0.0;
         state.counters["car_metres"] = metres;
+        for (int p = 0; p < engine::kFramePhaseCount; ++p) {
+            if (phaseMs[size_t(p)] > 0 && frames > 0)
+                state.counters[std::string(engine::framePhaseName(engine::FramePhase(p))) + "_ms"] =
+                    phaseMs[size_t(p)] / frames;
+        }
     }
 };
 
@@ -83,25 +90,37 @@ public:
         }
         if (times == 1) return base;
         TownBuilders cast = CampaignBuilders({});
+        const TownLayout& town = CampaignTown();
+        // Each copy on the streets near its original, on a spiral with room between them, so a
+        // busier level is spread out as a level designer would place it rather than piled up.
+        std::vector<int> nextTurn(level_->enemies.size(), 1);
         for (int copy = 1; copy < times; ++copy) {
-            // A spiral of spots 1.5 m apart around each original.
-            const float angle = float(copy) * 2.4f;
-            const float radius = 1.5f * std::sqrt(float(copy));
-            const Vec3 shift{radius * std::cos(angle), 0, radius * std::sin(angle)};
-            for (const EnemyPlacement& e : level_->enemies) {
+            for (size_t i = 0; i < level_->enemies.size(); ++i) {
+                const EnemyPlacement& e = level_->enemies[i];
+                engine::Vec2 spot = e.at;
+                for (int tries = 0; tries < 400; ++tries) {
+                    const int t = nextTurn[i]++;
+                    const float angle = float(t) * 2.4f, radius = 4.0f * std::sqrt(float(t));
+                    const engine::Vec2 p = e.at + engine::Vec2{radius * std::cos(angle), radius * std::sin(angle)};
+                    if (OnWalkableGround(town, p)) {
+                        spot = p;
+                        break;
+                    }
+                }
+                const Vec3 shift = Ground(spot - e.at);
                 std::vector<Vec3> patrol;
                 for (engine::Vec2 p : e.patrol) patrol.push_back(Ground(p) + shift);
                 engine::SceneObject* made = nullptr;
                 if (e.kind == EnemyPlacement::Kind::Melee) {
                     Ironrunner::MeleeEnemyOptions o;
                     o.patrolPoints = patrol;
-                    made = &cast.melee(world_, Ground(e.at) + shift, e.yaw, o);
+                    made = &cast.melee(world_, Ground(spot), e.yaw, o);
                 } else {
                     Ironrunner::ShooterEnemyOptions o;
                     o.patrolPoints = patrol;
                     o.range = e.range;
                     o.onFoot = e.kind == EnemyPlacement::Kind::RocketSoldier;
-                    made = &cast.shooter(world_, Ground(e.at) + shift, e.yaw, o);
+                    made = &cast.shooter(world_, Ground(spot), e.yaw, o);
                 }
                 if (root) made->setParent(root, true);
             }
@@ -132,6 +151,10 @@ public:
             auto t1 = std::chrono::steady_clock::now();
             m.totalMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
             ++m.frames;
+            if (world_.frameTiming()) {
+                const engine::FrameStats& f = world_.lastFrameStats();
+                for (size_t p = 0; p < m.phaseMs.size(); ++p) m.phaseMs[p] += f.phaseMs[p];
+            }
             if (car_) {
                 m.kmhSum += controller_ ? std::fabs(controller_->CurrentSpeed()) : 0.0f;
                 m.metres += Vec3::distance(last, car_->position());

@@ -57,6 +57,7 @@ void playFrames(benchmark::State& state, int enemyCopies) {
     benchplay::CampaignPlayer player(c.world);
     const int enemies = player.multiplyEnemies(enemyCopies);
     player.settle();
+    c.world.setFrameTiming(true);  // where the time goes, phase by phase
     const benchplay::PlayMeter meter = player.play(state);
     meter.report(state);
     state.counters["enemies"] = enemies;

@@ -1,5 +1,6 @@
 // The scenes that ship, drawn offscreen at 1280x720 at each quality level (Low, Medium, High):
-// the campaign with a player at the wheel (the quest accepted, the car on its way), and town
+// the campaign with a player at the wheel in each of its levels (the quest accepted, the car on
+// its way to the level's last objective and back), and town
 // life as it starts. Counters: draw calls (every pass: sky, shadows, scene, radar, overlay) as
 // the mean and the most of any measured frame, shadow-pass draws, triangles, and frame time
 // (the GPU waited for, so the time is the whole frame). Goal: under 150 draw calls throughout.
@@ -14,11 +15,13 @@
 
 #include "campaign_player.h"
 #include "engine/core/log.h"
+#include "engine/core/settings_store.h"
 #include "engine/core/world.h"
 #include "engine/render/render_service.h"
 #include "engine/render/window.h"
 #include "game/common/launch_options.h"
 #include "game/common/services.h"
+#include "game/common/stored_keys.h"
 #include "game/scenes.h"
 
 namespace {
@@ -67,7 +70,7 @@ struct Drawn {
 struct Scene {
     engine::World world{options()};
     engine::RenderService* render = nullptr;
-    Scene(engine::Window& window, const char* name, int quality) {
+    Scene(engine::Window& window, const char* name, int quality, int level = 0) {
         engine::Log::setEcho(false);
         game::launchOptions().demo = false;
         game::installServices(world, {&window});
@@ -75,6 +78,7 @@ struct Scene {
         benchplay::crowdDetailAroundTheCamera(world);
         render = world.service<engine::RenderService>();
         render->setQualityLevel(quality, true);
+        world.settings().setInt(game::keys::kLevel, level);  // the level the campaign starts at
         world.scenes().loadSceneNow(name);
     }
 };
@@ -85,7 +89,7 @@ void BM_CampaignDrawn(benchmark::State& state) {
         state.SkipWithError("no GL ES 3 context");
         return;
     }
-    Scene s(*window, "Campaign", int(state.range(0)));
+    Scene s(*window, "Campaign", int(state.range(0)), int(state.range(1)));
     benchplay::CampaignPlayer player(s.world);
     player.settle();
     Drawn drawn;
@@ -106,9 +110,10 @@ void BM_CampaignDrawn(benchmark::State& state) {
         }
     }
     meter.report(state);
-    drawn.report(state, *s.render, "campaign");
+    drawn.report(state, *s.render, "campaign-level" + std::to_string(state.range(1) + 1));
 }
-BENCHMARK(BM_CampaignDrawn)->Arg(0)->Arg(1)->Arg(2)->Iterations(900)->Unit(benchmark::kMillisecond);
+// Quality level, then the campaign level the car starts in.
+BENCHMARK(BM_CampaignDrawn)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Iterations(600)->Unit(benchmark::kMillisecond);
 
 void BM_TownLifeDrawn(benchmark::State& state) {
     engine::Window* window = sharedWindow();

@@ -291,6 +291,7 @@ struct GlRenderer::State {
     std::vector<DynamicItem> dynamicItems;
     std::vector<EffectVertex> effectVertices;
     std::vector<uint32_t> effectIndices;
+    std::vector<uint32_t> effectIndicesInOrder;
     // Reused every pass so that drawing allocates nothing once the buffers have grown.
     std::vector<float> instanceUpload;
     std::vector<TransparentItem> transparentItems;
@@ -1055,6 +1056,19 @@ struct GlRenderer::State {
             if (a.distance != b.distance) return a.distance > b.distance;
             return a.order < b.order;
         });
+        // Effects share one buffer: laid out in drawing order, neighbours with the same picture
+        // and blend (skid marks, tracers, smoke) then draw as one.
+        if (!effectIndices.empty()) {
+            effectIndicesInOrder.clear();
+            for (auto& t : transparent) {
+                if (t.kind != TransparentItem::Effect) continue;
+                const GLuint first = static_cast<GLuint>(effectIndicesInOrder.size());
+                effectIndicesInOrder.insert(effectIndicesInOrder.end(), effectIndices.begin() + t.firstIndex,
+                                            effectIndices.begin() + t.firstIndex + t.indexCount);
+                t.firstIndex = first;
+            }
+            effectIndices.swap(effectIndicesInOrder);
+        }
         if (!effectIndices.empty()) {
             glBindVertexArray(effectVao);
             glBindBuffer(GL_ARRAY_BUFFER, effectVbo);
@@ -1064,7 +1078,8 @@ struct GlRenderer::State {
         }
         glDepthMask(GL_FALSE);
         GLuint current = 0;
-        for (auto& t : transparent) {
+        for (size_t i = 0; i < transparent.size(); ++i) {
+            TransparentItem& t = transparent[i];
             if (t.kind == TransparentItem::MeshPart) {
                 if (current != litProgram) {
                     glUseProgram(litProgram);
@@ -1097,12 +1112,17 @@ struct GlRenderer::State {
                 }
                 setBlend(t.blend == BlendMode::Opaque ? BlendMode::Transparent : t.blend);
                 glUniform1f(effAdditive, t.blend == BlendMode::Additive ? 1.0f : 0.0f);
+                GLsizei count = t.indexCount;
+                while (i + 1 < transparent.size() && transparent[i + 1].kind == TransparentItem::Effect &&
+                       transparent[i + 1].texture == t.texture && transparent[i + 1].blend == t.blend) {
+                    count += transparent[++i].indexCount;  // laid out right after this one
+                }
                 glBindVertexArray(effectVao);
                 glBindTexture(GL_TEXTURE_2D, texture(t.texture));
                 glDisable(GL_CULL_FACE);
-                glDrawElements(GL_TRIANGLES, t.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(t.firstIndex * sizeof(uint32_t)));
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(t.firstIndex * sizeof(uint32_t)));
                 glEnable(GL_CULL_FACE);
-                countDraw(stats.sceneDrawCalls, t.indexCount, 1);
+                countDraw(stats.sceneDrawCalls, count, 1);
             }
         }
         glDepthMask(GL_TRUE);

@@ -441,6 +441,41 @@ TEST_F(RenderPixels, ParticlesAndSpritesAreDrawn) {
     EXPECT_TRUE(isRed(pixel(e.x, e.y)));
 }
 
+// Effects of one picture and blend that follow one another in drawing order draw in one call,
+// each where it belongs; a surface of another kind between them keeps its place in the order.
+TEST_F(RenderPixels, NeighbouringEffectsOfOnePictureDrawTogether) {
+    auto& cam = makeCamera({});
+    const Color colors[] = {Color::red(), Color::green(), Color::blue()};
+    SceneObject* sprites[3];
+    for (int i = 0; i < 3; ++i) {
+        auto& o = world().createObject("Mark");
+        o.setPosition({-1.5f + 1.5f * float(i), 0, 5 + 0.01f * float(i)});
+        auto& sprite = o.addComponent<SpriteRenderer>();
+        sprite.color = colors[i];
+        sprites[i] = &o;
+    }
+    world().flushCreated();
+    frame();
+    const int together = render().stats().sceneDrawCalls;
+    auto at = [&](int i) {
+        Vec3 p = cam.worldToScreenPoint(sprites[i]->position());
+        return pixel(p.x, p.y);
+    };
+    EXPECT_TRUE(isRed(at(0)));
+    EXPECT_GT(at(1).g, 0.9f);
+    EXPECT_GT(at(2).b, 0.9f);
+
+    // Glass between the first mark and the other two in depth: they can no longer be one draw.
+    auto glass = unlit(Color(1, 1, 1, 0.3f));
+    glass->setBlendMode(BlendMode::Transparent);
+    makeBox({0, 1.5f, 5.005f}, glass, {0.3f, 0.3f, 0.001f});
+    world().flushCreated();
+    frame();
+    EXPECT_EQ(render().stats().sceneDrawCalls, together + 2) << "the glass, and the marks split in two";
+    EXPECT_TRUE(isRed(at(0)));
+    EXPECT_GT(at(2).b, 0.9f);
+}
+
 // Submits its list every frame, as the user interface does.
 class OverlayDrawer : public Component {
 public:

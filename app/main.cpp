@@ -121,23 +121,38 @@ int main(int argc, char** argv) {
     app.add_option("--step-seconds", stepSeconds,
                    "With --fixed-step, seconds per frame instead of 1/60 (at most 0.25; reach late moments quickly)")
         ->check(CLI::Range(0.0f, 0.25f));
-    app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape); repeatable");
+    app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape), or hold it over frames, as FIRST-LAST:KEY; repeatable");
     app.add_flag("--stats", stats, "Log the frame statistics once a second (F3 shows them on screen)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
     if (!sceneNameGiven(argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);
     if (!commandLineMakesSense(*framesOpt, frames, scene, screenshot)) return 2;
 
-    // Scripted key presses: down on the given frame, up on the next.
-    std::vector<std::pair<int, engine::KeyCode>> scriptedKeys;
+    // Scripted key presses: down on the given frame, up on the next (or after the last held one).
+    struct ScriptedKey {
+        int down, up;
+        engine::KeyCode key;
+    };
+    std::vector<ScriptedKey> scriptedKeys;
     for (const std::string& press : presses) {
         const auto colon = press.find(':');
         std::optional<engine::KeyCode> key;
         int frame = -1;
+        int last = -1;
         if (colon != std::string::npos) {
             key = engine::keyFromName(press.substr(colon + 1));
+            const std::string span = press.substr(0, colon);
+            const auto dash = span.find('-', 1);
             try {
-                frame = std::stoi(press.substr(0, colon));
+                size_t used = 0;
+                frame = std::stoi(span.substr(0, dash), &used);
+                if (used != span.substr(0, dash).size()) frame = -1;
+                last = frame;
+                if (dash != std::string::npos) {
+                    const std::string tail = span.substr(dash + 1);
+                    last = std::stoi(tail, &used);
+                    if (used != tail.size() || last < frame || last == INT32_MAX) frame = -1;
+                }
             } catch (const std::exception&) {
                 frame = -1;
             }
@@ -146,7 +161,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "--press wants FRAME:KEY, such as 600:Escape (got \"%s\")\n", press.c_str());
             return 2;
         }
-        scriptedKeys.emplace_back(frame, *key);
+        scriptedKeys.push_back({frame, last + 1, *key});
     }
 
     std::smatch m;
@@ -235,9 +250,9 @@ int main(int argc, char** argv) {
         if (input && !scriptedKeys.empty()) {
             loop.beforeFrame = [input, &world, &scriptedKeys] {
                 const auto frame = static_cast<int>(world.time().frameCount);
-                for (const auto& [at, key] : scriptedKeys) {
-                    if (frame == at) input->injectKey(key, true);
-                    if (frame == at + 1) input->injectKey(key, false);
+                for (const ScriptedKey& k : scriptedKeys) {
+                    if (frame == k.down) input->injectKey(k.key, true);
+                    if (frame == k.up) input->injectKey(k.key, false);
                 }
             };
         }

@@ -36,7 +36,6 @@ void BM_HeroFrame(benchmark::State& state) {
     game::installServices(world, {});
     BuildSurroundings(world);
     BuildHeroHouse(world);
-    BuildFrontStreet(world);
     HeroOptions options;
     options.position = {-2.0f, 0.02f, 6.0f};
     options.headingDegrees = 180;

@@ -353,7 +353,7 @@ HeroHouse BuildHeroHouse(engine::World& world) {
              {0, kWallTop + 0.06f, (kFront + kBack) * 0.5f}, {}, lp::Solid::Box);
 
     // Outside walls: front door at x -2 with two windows beside it, windows all round.
-    const float doorW = 1.2f, doorH = 2.2f;
+    const float doorW = 1.6f, doorH = 2.2f;  // the front doorway takes two leaves
     wall(world, house, l, true, kFront, kLeft - 0.1f, kRight + 0.1f,
          {{-2.0f, doorW, 0, doorH, false}, {-4.6f, 1.5f, 0.9f, 2.3f, true}, {1.0f, 1.3f, 0.9f, 2.3f, true},
           {4.2f, 1.5f, 1.0f, 2.3f, true}},
@@ -376,19 +376,7 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     skirting(world, house, l, false, kLeft, kBack + 0.1f, kFront - 0.1f, 1);
     skirting(world, house, l, false, kRight, kBack + 0.1f, kFront - 0.1f, -1);
 
-    // The front door stands open into the living room; a step and a landing lead up to it.
-    {
-        SceneObject& hinge = world.createObject("Front Door", &house);
-        hinge.setLocalPosition({-2.0f - doorW * 0.5f + 0.04f, kFloor, kFront - 0.06f});
-        hinge.setLocalEulerAngles({0, 100, 0});
-        lp::Part(world, &hinge, "Leaf", lp::BevelBox({doorW - 0.08f, doorH - 0.04f, 0.06f}, 0.015f), l.door,
-                 {(doorW - 0.08f) * 0.5f, doorH * 0.5f, 0}, {}, lp::Solid::Box);
-        for (float y : {0.55f, 1.65f})
-            lp::Part(world, &hinge, "Panel", lp::BevelBox({0.8f, 0.7f, 0.08f}, 0.03f),
-                     lp::Paint(Color::rgb8(44, 112, 114), "door_panel"), {(doorW - 0.08f) * 0.5f, y, 0});
-        lp::Part(world, &hinge, "Knob", engine::meshes::sphere(0.04f, 8, 6), lp::Paint(pal::kMustard, "brass"),
-                 {doorW - 0.2f, 1.0f, 0.06f});
-    }
+    // The double front door itself is one of the house's items; a step and a landing lead up to it.
     lp::Part(world, &house, "Landing", lp::BevelBox({2.6f, 0.16f, 1.0f}, 0.03f), l.stone, {-2.0f, kFloor - 0.08f, kFront + 0.6f},
              {}, lp::Solid::Box);
     lp::Part(world, &house, "Step", lp::BevelBox({2.2f, 0.16f, 0.5f}, 0.03f), l.stone, {-2.0f, 0.08f, kFront + 1.35f},
@@ -480,36 +468,6 @@ HeroHouse BuildHeroHouse(engine::World& world) {
 
     out.frontDoor = {-2.0f, kFloor, kFront};
     return out;
-}
-
-SceneObject& BuildFrontStreet(engine::World& world) {
-    SceneObject& street = world.createObject("Front Street");
-    const float length = 96;
-    auto asphalt = textured(world, Color::rgb8(150, 150, 154), "asphalt", 0.25f, "street_asphalt");
-    auto pavement = textured(world, Color::rgb8(206, 200, 190), "concrete", 0.6f, "pavement");
-    auto kerb = lp::Paint(Color::rgb8(170, 168, 162), "kerb");
-    auto paint = lp::Paint(Color::rgb8(240, 236, 220), "road_paint");
-    lp::Part(world, &street, "Road", lp::BevelBox({length, 0.1f, 5.0f}, 0.02f), asphalt, {0, -0.03f, 16.0f}, {},
-             lp::Solid::Box);
-    for (float z : {12.75f, 19.25f}) {
-        lp::Part(world, &street, "Pavement", lp::BevelBox({length, 0.16f, 1.5f}, 0.03f), pavement, {0, 0.06f, z}, {},
-                 lp::Solid::Box);
-        const float kz = z < 16 ? 13.5f : 18.5f;
-        lp::Part(world, &street, "Kerb", lp::BevelBox({length, 0.2f, 0.16f}, 0.04f), kerb, {0, 0.05f, kz});
-    }
-    for (float x = -length * 0.5f + 2; x < length * 0.5f; x += 4.0f)
-        lp::Part(world, &street, "Lane Mark", engine::meshes::box({1.8f, 0.01f, 0.14f}), paint, {x, 0.025f, 16.0f});
-    auto pole = lp::Paint(Color::rgb8(48, 52, 58), "lamp_pole");
-    auto glass = lp::Glow(Color::rgb8(255, 220, 160), 2.2f, "street_lamp");
-    for (float x = -36; x <= 36; x += 12) {
-        SceneObject& post = world.createObject("Street Lamp", &street);
-        post.setLocalPosition({x, 0.14f, 12.4f});
-        lp::Part(world, &post, "Pole", engine::meshes::cylinder(0.07f, 4.4f, 8), pole, {0, 2.2f, 0}, {}, lp::Solid::Box);
-        lp::Part(world, &post, "Base", lp::BevelBox({0.26f, 0.3f, 0.26f}, 0.05f), pole, {0, 0.15f, 0});
-        lp::Part(world, &post, "Arm", lp::BevelBox({0.08f, 0.08f, 0.9f}, 0.02f), pole, {0, 4.35f, 0.4f});
-        lp::Part(world, &post, "Lantern", lp::BevelBox({0.34f, 0.2f, 0.44f}, 0.05f), glass, {0, 4.22f, 0.8f});
-    }
-    return street;
 }
 
 SceneObject& BuildSurroundings(engine::World& world) {

@@ -2,7 +2,7 @@
 // The hero's home plot, centred at the origin within x and z of -12..12: the house (living room,
 // kitchen, bedroom and bathroom, doorways, a step up at the front door, windows, roof with a
 // chimney), the yard with its fence and open gate facing +z, and loose crates to push about.
-// The street in front (z 12..20) is built on its own so the town's street grid can replace it.
+// The town's Front Street runs past the gate (z 12..20).
 
 #include "engine/core/math.h"
 
@@ -28,10 +28,8 @@ struct HeroHouse {
 };
 
 HeroHouse BuildHeroHouse(engine::World& world);
-// The street along x in front of the plot (z 12..20): road, pavements, kerbs, lamps.
-engine::SceneObject& BuildFrontStreet(engine::World& world);
-// Until the town stands around the plot: the ground beyond it, hills and a tree line at the
-// horizon, the sun and sky, and an invisible edge a player cannot walk past.
+// The plot on its own, without the town (the hero's benchmark): the ground beyond it, hills and
+// a tree line at the horizon, the sun and sky, and an invisible edge a player cannot walk past.
 engine::SceneObject& BuildSurroundings(engine::World& world);
 
 }  // namespace Kestrelway

@@ -147,4 +147,11 @@ engine::Routine HeroPlayerScript::RemovingBoxNow() {
     if (characterController) characterController->setEnabled(true);
 }
 
+bool HeroPlayerScript::InteractReleasedThisFrame() const {
+    if (interactButtonReleasedFrame_ == world().time().frameCount) return true;
+    auto* input = world().service<engine::InputService>();
+    const AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
+    return input && input->getKeyUp(manager ? manager->InteractingKey : engine::KeyCode::E);
+}
+
 }  // namespace Kestrelway

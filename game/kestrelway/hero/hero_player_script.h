@@ -20,6 +20,8 @@ class CapsuleCollider;
 namespace Kestrelway {
 
 class FirstPersonController;
+class ItemScript;
+class PhysicalEquipmentDetails;
 
 class HeroPlayerScript : public engine::Component {
 public:
@@ -29,6 +31,8 @@ public:
 
     void awake() override;
     void start() override;
+    // The look along the crosshair and the use keys, every frame (hero_interaction.cpp).
+    void update() override;
 
     void IncreaseStamina();
     void CheckHungrinessAndThirst();
@@ -49,6 +53,22 @@ public:
     engine::Routine RemovingBoxNow();
 
     bool IsDead() const { return !(Health > 0); }
+    // The interact key (or the on-screen button) went up in this frame.
+    bool InteractReleasedThisFrame() const;
+
+    // The on-screen interact button held down: uses the item in view (see hero_interaction.cpp).
+    void Interact();
+    void PointerDown() { isButtonInteractHeld = true; }
+    void PointerUp() { isButtonInteractHeld = false; }
+    // The phone's repair and take-back buttons, on the placed piece in view (none: nothing).
+    void Repair();
+    void GrabBack();
+    // The hands hold what the item needs (its tool, or anything when it needs none).
+    bool HasToolFor(const ItemScript& item) const;
+    // One press-and-hold tick on the item: at most every 0.25 s of game time.
+    void HoldStep(ItemScript& item);
+    static constexpr float kReach = 2.0f;
+    static constexpr float kHoldTick = 0.25f;
 
     engine::Ref<FirstPersonController> firstPersonController;
     engine::Ref<engine::CharacterMover> characterController;
@@ -67,11 +87,23 @@ public:
     engine::Ref<engine::CapsuleCollider> CapsuleCollider;
     engine::LayerMask LayersToCheck = engine::kAllLayers;
     bool isButtonInteractHeld = false;
+    // What the crosshair rests on within reach (an object tagged "Item" or "Character"), or none.
+    engine::Ref<engine::SceneObject> InteractableObject;
+    // The placed piece of equipment in view, or none.
+    engine::Ref<PhysicalEquipmentDetails> GrableObject;
 
 private:
     void setMovement(bool on);
+    void lookAlongCrosshair();
+    void useKeys();
+    void warnTool(const ItemScript& item) const;
+    ItemScript* currentItem() const;
 
     int32_t currentKeyIdinHands = -1;
+    int64_t interactButtonReleasedFrame_ = -1;
+    bool buttonWasHeld_ = false;
+    bool lookStopped_ = false;
+    bool promptShown_ = false;
     bool isHeroBusy = false;
 };
 

@@ -51,7 +51,10 @@ void ToolBelt::update() {
         for (size_t i = 0; i < 4; ++i) {
             if (input->getKeyDown(keys[i])) hands->Switch_Hand(kOrder[i]);
         }
-        const float scroll = input->mouseScrollDelta();
+        // While a piece is being placed the wheel turns it instead.
+        const AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
+        const bool placing = manager && manager->CurrentMode == Mode::InInventoryLocating;
+        const float scroll = placing ? 0.0f : input->mouseScrollDelta();
         if (scroll < 0) Cycle();
         if (scroll > 0) {
             for (int i = 0; i < 3; ++i) Cycle();  // three steps forward is one back

@@ -388,6 +388,7 @@ void GameCanvas::openMap() {
     show(MapPanel, true);
     if (controls() == ControllerType::PC) cursorCaptured(false);
     show(MapPanelCamera, true);
+    if (MapShown) MapShown(true);
     setFog(false);
     if (HeroPlayerScript* h = hero()) h->DeactivatePlayer();
     setLook(false);
@@ -396,6 +397,7 @@ void GameCanvas::openMap() {
 void GameCanvas::closeMap() {
     show(MapPanel, false);
     show(MapPanelCamera, false);
+    if (MapShown) MapShown(false);
     setFog(true);
     // Closing the map frees no one once the game is over, nor behind the pause menu.
     if (isGameOver || isPaused) return;

@@ -140,6 +140,8 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> Panels_Mobile;
     engine::Ref<engine::Text> Text_Map;
     engine::Ref<engine::SceneObject> MapPanel, MapPanelCamera;
+    // Told when the large map opens (true) and closes, for a map drawn by someone else.
+    std::function<void(bool)> MapShown;
     engine::Ref<engine::UiImage> Button_Build, Button_Rotate;
     engine::Sprite Sprite_Touch;
 

@@ -515,7 +515,7 @@ TownScreen BuildTownScreen(engine::World& world, const HeroRig& hero, Controller
         ui::place(rectOf(keys), {1, 0}, {-24, 24});
         engine::Text& t = label(keys.object(), "Keys",
                                 "WASD  walk        Shift  sprint      Space  jump\n1-4  tools          Left button  work\n"
-                                "Esc  pause          M  map",
+                                "Esc  pause          M  map          Tab  tools & bag",
                                 {520, 126}, 23, engine::TextAnchor::MiddleLeft, look::textDim);
         t.lineSpacing = 1.25f;
         ui::place(rectOf(t), {0.5f, 0.5f}, {0, 0});

@@ -4,6 +4,7 @@
 #include "engine/physics/physics.h"
 #include "game/scenes.h"
 #include "game/kestrelway/hero_house.h"
+#include "game/kestrelway/items/doors.h"
 #include "hero_fixture.h"
 
 namespace HeroTest {
@@ -19,7 +20,10 @@ protected:
         hero = HeroPlayerScript::Instance.get();
         camera = CameraScript::Instance.get();
         ASSERT_TRUE(hero && camera);
-        runner.advance(0.5f);
+        runner.advance(1.1f);
+        // The house's doors stand open for the walk (the front pair and the bedroom are locked).
+        for (DoorScript* door : world.findComponentsOfType<DoorScript>()) door->UnlockAndOpen();
+        runner.advance(1.2f);
     }
     // Turns the view towards a point on the ground and walks until there (or out of time).
     bool walkTo(Vec3 target, float seconds) {

@@ -29,6 +29,8 @@ constexpr float kPostHeight = 3.6f;
 constexpr float kCornerOffset = 7.4f;     // from a crossing's centre, just off a 12 m road
 
 const Color kSignGreen = Color::rgb8(20, 92, 70);
+// The widest picture every phone's renderer takes.
+constexpr int kAtlasLimit = 2048;
 
 // The name in white on the sign's green with a white rim; no font, a blank sign.
 engine::ImageRef signPicture(const std::string& name) {
@@ -138,18 +140,57 @@ int BuildStreetSigns(engine::World& world, SceneObject& parent, const TownLayout
         panel(c.northSouth->name, foot, kPostHeight - 0.45f, {0, 0, -1}, 90);
         panel(c.eastWest->name, foot, kPostHeight - 1.35f, {-1, 0, 0}, 0);
     }
+    // Every name on one picture, in rows no wider than a phone's smallest texture allows, so
+    // all the panels share one material and, never moving, merge into one draw.
+    struct Slot {
+        int x = 0, y = 0;
+    };
+    std::map<std::string, Slot> slots;
+    int atlasWidth = 0, atlasHeight = 0, rowX = 0, rowY = 0, rowHeight = 0;
+    for (auto& [name, picture] : pictures) {
+        if (rowX > 0 && rowX + picture->width > kAtlasLimit) {
+            rowY += rowHeight;
+            rowX = rowHeight = 0;
+        }
+        slots[name] = {rowX, rowY};
+        rowX += picture->width;
+        rowHeight = std::max(rowHeight, picture->height);
+        atlasWidth = std::max(atlasWidth, rowX);
+        atlasHeight = std::max(atlasHeight, rowY + rowHeight);
+    }
+    auto atlas = std::make_shared<engine::Image>("street signs", std::max(1, atlasWidth), std::max(1, atlasHeight), kSignGreen);
+    for (auto& [name, picture] : pictures) {
+        const Slot at = slots[name];
+        for (int y = 0; y < picture->height; ++y) {
+            const size_t from = size_t(y) * size_t(picture->width) * 4;
+            const size_t to = (size_t(at.y + y) * size_t(atlas->width) + size_t(at.x)) * 4;
+            std::copy_n(picture->rgba.begin() + std::ptrdiff_t(from), size_t(picture->width) * 4,
+                        atlas->rgba.begin() + std::ptrdiff_t(to));
+        }
+    }
+    auto material = std::make_shared<engine::Material>("street signs", Color::white());
+    material->setMainTexture(atlas);
+    // A little glow of its own so the names read in the shade of the buildings.
+    material->setColor("_EmissionColor", Color(0.12f, 0.12f, 0.12f));
+    material->enableKeyword("_EMISSION");
+
     int renderers = 0;
     for (auto& [name, parts] : panels) {
         SceneObject& o = world.createObject("Sign " + name, &root);
         o.setLayer(layer);
-        auto material = std::make_shared<engine::Material>("sign " + name, Color::white());
-        material->setMainTexture(pictures[name]);
-        // A little glow of its own so the name reads in the shade of the buildings.
-        material->setColor("_EmissionColor", Color(0.12f, 0.12f, 0.12f));
-        material->enableKeyword("_EMISSION");
+        engine::MeshRef mesh = engine::meshes::merge(parts);
+        // The panel's picture is its slot of the shared one.
+        const engine::Image& picture = *pictures[name];
+        const Slot at = slots[name];
+        for (engine::Vec2& uv : mesh->uvs) {
+            uv = {(float(at.x) + uv.x * float(picture.width)) / float(atlas->width),
+                  (float(at.y) + uv.y * float(picture.height)) / float(atlas->height)};
+        }
+        mesh->finish();
         auto& r = o.addComponent<engine::MeshRenderer>();
-        r.mesh = engine::meshes::merge(parts);
+        r.mesh = mesh;
         r.setSharedMaterials({material});
+        r.isStatic = true;
         ++renderers;
     }
     if (!posts.empty()) {
@@ -158,6 +199,7 @@ int BuildStreetSigns(engine::World& world, SceneObject& parent, const TownLayout
         auto& r = o.addComponent<engine::MeshRenderer>();
         r.mesh = engine::meshes::merge(posts);
         r.setSharedMaterials({std::make_shared<engine::Material>("sign post", Color::rgb8(70, 74, 78))});
+        r.isStatic = true;
         ++renderers;
     }
     return renderers;

@@ -10,10 +10,12 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "game/common/game_assets.h"
+#include "game/ironrunner/radar_system.h"
 #include "game/campaign_levels/street_signs.h"
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -215,12 +217,22 @@ Palette makePalette(engine::World& world) {
 
 // ------------------------------------------------------------------ objects
 
+// A surface of the town waiting to be drawn: built where it stands, drawn from one of the
+// town's shared surfaces (see buildSurfaces).
+struct Piece {
+    SceneObject* object = nullptr;
+    MeshRef mesh;
+    std::vector<engine::MaterialRef> materials;
+    bool castShadows = true;
+};
+
 struct Context {
     engine::World& world;
     SceneObject& root;
     int layer;
     Palette palette;
     int renderers = 0;
+    std::deque<Piece> pieces;
 };
 
 SceneObject& staticObject(Context& ctx, const std::string& name, Vec3 position, SceneObject* parent = nullptr) {
@@ -231,13 +243,66 @@ SceneObject& staticObject(Context& ctx, const std::string& name, Vec3 position, 
     return o;
 }
 
-engine::MeshRenderer& show(Context& ctx, SceneObject& o, MeshRef mesh, std::vector<engine::MaterialRef> materials) {
-    auto& r = o.addComponent<engine::MeshRenderer>();
-    r.mesh = std::move(mesh);
-    r.setSharedMaterials(std::move(materials));
-    r.isStatic = true;
-    ++ctx.renderers;
-    return r;
+Piece& show(Context& ctx, SceneObject& o, MeshRef mesh, std::vector<engine::MaterialRef> materials) {
+    ctx.pieces.push_back({&o, std::move(mesh), std::move(materials), true});
+    return ctx.pieces.back();
+}
+
+// The town never moves, so everything of one material (and shadow casting) is baked into one
+// mesh in town coordinates on one renderer at the town's origin: the renderer merges static
+// renderers by material within a cell of the ground, and the town's pieces stand in many cells,
+// so kept apart they cost a draw per material per cell in view (and a shadow draw per cell).
+void buildSurfaces(Context& ctx) {
+    struct Surface {
+        engine::MaterialRef material;
+        bool castShadows = true;
+        Mesh mesh;
+    };
+    std::vector<Surface> surfaces;
+    std::map<std::pair<const engine::Material*, bool>, size_t> index;
+    for (const Piece& piece : ctx.pieces) {
+        const Mesh& m = *piece.mesh;
+        if (m.positions.empty() || piece.materials.empty()) continue;
+        const SceneObject& o = *piece.object;
+        const Mat4 model = Mat4::trs(o.position(), o.rotation(), o.lossyScale());
+        const Mat4 normals = model.inverse().transposed();
+        const int parts = std::max(1, m.submeshCount());
+        for (int i = 0; i < parts; ++i) {
+            const engine::MaterialRef& material = piece.materials[size_t(std::min(i, int(piece.materials.size()) - 1))];
+            auto [it, fresh] = index.try_emplace({material.get(), piece.castShadows}, surfaces.size());
+            if (fresh) surfaces.push_back({material, piece.castShadows, {}});
+            Mesh& out = surfaces[it->second].mesh;
+            const engine::SubMesh part = m.submesh(i);
+            std::map<uint32_t, uint32_t> remap;
+            for (uint32_t k = part.firstIndex; k < part.firstIndex + part.indexCount && k < m.indices.size(); ++k) {
+                const uint32_t src = m.indices[k];
+                auto [v, added] = remap.try_emplace(src, uint32_t(out.positions.size()));
+                if (added) {
+                    out.positions.push_back(model.transformPoint(m.positions[src]));
+                    out.normals.push_back(src < m.normals.size() ? normals.transformDirection(m.normals[src]).normalized()
+                                                                 : Vec3::up());
+                    out.uvs.push_back(src < m.uvs.size() ? m.uvs[src] : Vec2{});
+                }
+                out.indices.push_back(v->second);
+            }
+        }
+    }
+    SceneObject& holder = ctx.world.createObject("Surfaces", &ctx.root);
+    holder.setLayer(ctx.layer);
+    for (Surface& surface : surfaces) {
+        SceneObject& o = ctx.world.createObject("Surface " + surface.material->name, &holder);
+        o.setTag("Ground");
+        o.setLayer(ctx.layer);
+        auto mesh = std::make_shared<Mesh>(std::move(surface.mesh));
+        mesh->name = "town " + surface.material->name;
+        mesh->finish();
+        auto& r = o.addComponent<engine::MeshRenderer>();
+        r.mesh = mesh;
+        r.setSharedMaterials({surface.material});
+        r.isStatic = true;
+        r.castShadows = surface.castShadows;
+        ++ctx.renderers;
+    }
 }
 
 void walkable(Context& ctx, const std::string& name, const Footprint& f, SceneObject& parent) {
@@ -514,6 +579,51 @@ void buildEdge(Context& ctx, const TownLayout& town) {
     show(ctx, edge, mb.done("edge"), {ctx.palette.concrete});
 }
 
+// The radar's view of the town: one flat picture of the ground plan (grass, streets, squares,
+// water, buildings) on a layer only the radar camera draws, so the corner map costs one draw
+// instead of the whole town a second time. It lies under the grass, out of every other view.
+void buildRadarMap(engine::World& world, const TownLayout& town) {
+    constexpr float kTexelsPerMetre = 2.0f;
+    const float side = town.halfExtent * 2 + 80;
+    const int texels = int(std::ceil(side * kTexelsPerMetre));
+    auto map = std::make_shared<engine::Image>("radar map", texels, texels, Color::rgb8(70, 122, 60));
+    const float lo = -side * 0.5f;
+    auto fill = [&](const Footprint& f, Color c) {
+        const int x0 = std::max(0, int(std::floor((f.min().x - lo) * kTexelsPerMetre)));
+        const int x1 = std::min(texels, int(std::ceil((f.max().x - lo) * kTexelsPerMetre)));
+        const int y0 = std::max(0, int(std::floor((f.min().y - lo) * kTexelsPerMetre)));
+        const int y1 = std::min(texels, int(std::ceil((f.max().y - lo) * kTexelsPerMetre)));
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) map->setPixel(x, y, c);
+        }
+    };
+    for (const Footprint& w : town.water) fill(w, Color::rgb8(70, 120, 170));
+    for (const Plaza& p : town.plazas) fill(p.area, Color::rgb8(160, 152, 134));
+    for (const Street& s : town.streets) {
+        Footprint f = s.footprint();
+        fill({f.center, f.size + Vec2{3, 3}}, Color::rgb8(150, 150, 142));  // the sidewalks
+    }
+    for (const Street& s : town.streets) fill(s.footprint(), Color::rgb8(72, 74, 78));
+    for (const Barrier& b : town.barriers) fill(b.footprint, Color::rgb8(120, 120, 116));
+    for (const Building& b : town.buildings) fill(b.footprint, Color::rgb8(58, 62, 72));
+
+    const int layer = world.layers().define(Ironrunner::kRadarLayer);
+    SceneObject& o = world.createObject("Radar Map");
+    o.setLayer(layer);
+    MeshBuilder mb;
+    const float y = -0.5f;
+    mb.polygon({{lo, y, lo}, {-lo, y, lo}, {-lo, y, -lo}, {lo, y, -lo}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, Vec3::up());
+    auto material = std::make_shared<engine::Material>("radar map", Color::white());
+    material->setMainTexture(map);
+    material->unlit = true;
+    auto& r = o.addComponent<engine::MeshRenderer>();
+    r.mesh = mb.done("radar map");
+    r.setSharedMaterials({material});
+    r.castShadows = false;
+    r.receiveShadows = false;
+    r.isStatic = true;
+}
+
 }  // namespace
 
 TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, const RadarTagger& radar) {
@@ -530,6 +640,8 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
     buildLamps(ctx, town);
     ctx.renderers += BuildStreetSigns(world, root, town, layer);
     buildEdge(ctx, town);
+    buildSurfaces(ctx);
+    buildRadarMap(world, town);
     return {&root, ctx.renderers};
 }
 

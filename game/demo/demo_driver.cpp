@@ -39,7 +39,57 @@ void DemoDriver::onDisable() {
     mouseHeld_ = false;
 }
 
-engine::SceneObject* DemoDriver::findCar() const { return world().findWithTag("Car"); }
+void DemoDriver::refreshSeen() {
+    const double now = world().time().unscaledTime;
+    const size_t count = world().objects().size();
+    if (seen_) {
+        if (now < nextLook_) return;
+        // Objects come and go all the time in a fight (shots, blasts), so the count alone can
+        // stay level while a popup appears; a full look now and then catches that too.
+        if (count == seenObjectCount_ && now < nextFullLook_) {
+            nextLook_ = now + rescanPeriod;
+            return;
+        }
+    }
+    seen_ = true;
+    seenObjectCount_ = count;
+    nextLook_ = now + rescanPeriod;
+    nextFullLook_ = now + 8 * rescanPeriod;
+    buttons_.clear();
+    questItems_.clear();
+    pickups_.clear();
+    enemies_.clear();
+    car_.reset();
+    for (engine::SceneObject* o : world().objects()) {
+        if (o->isDestroyed()) continue;
+        if (o->compareTag("Enemy")) enemies_.emplace_back(o);
+        if (!car_ && o->compareTag("Car") && o->activeInHierarchy()) car_ = o->ref();
+        for (auto* b : o->getComponents<engine::Button>()) {
+            if (std::find(buttonsToPress.begin(), buttonsToPress.end(), o->name) != buttonsToPress.end())
+                buttons_.emplace_back(b);
+        }
+        for (auto* q : o->getComponents<Campaign::QuestItem>()) questItems_.emplace_back(q);
+        for (auto* p : o->getComponents<Ironrunner::CollactableScript>()) pickups_.emplace_back(p);
+    }
+}
+
+engine::SceneObject* DemoDriver::findCar() {
+    engine::SceneObject* car = car_.get();
+    if (car && car->activeInHierarchy() && car->compareTag("Car")) return car;
+    // Gone or switched off: look again at once, as the old full scan would have.
+    car = world().findWithTag("Car");
+    car_ = car ? car->ref() : engine::Ref<engine::SceneObject>();
+    return car;
+}
+
+namespace {
+
+template <class T>
+bool live(const T* c) {
+    return c && c->enabled() && c->object().activeInHierarchy();
+}
+
+}  // namespace
 
 engine::SceneObject* DemoDriver::findTarget(Vec3 from) const {
     // Running low, a player fetches what is near before going on: rounds, then fuel.
@@ -50,7 +100,9 @@ engine::SceneObject* DemoDriver::findTarget(Vec3 from) const {
     if (lowOnRounds || lowOnFuel) {
         engine::SceneObject* pickup = nullptr;
         float nearest = detourRange;
-        for (auto* p : world().findComponentsOfType<Ironrunner::CollactableScript>()) {
+        for (const auto& seen : pickups_) {
+            const Ironrunner::CollactableScript* p = seen.get();
+            if (!live(p)) continue;
             const bool wanted = (lowOnRounds && p->collactableType == Ironrunner::CollactableType::AmmoMachinegun) ||
                                 (lowOnFuel && p->collactableType == Ironrunner::CollactableType::Gasoline);
             const float d = Vec3::distance(p->object().position(), from);
@@ -63,7 +115,9 @@ engine::SceneObject* DemoDriver::findTarget(Vec3 from) const {
     }
     engine::SceneObject* best = nullptr;
     float bestDistance = 1e30f;
-    for (auto* item : world().findComponentsOfType<Campaign::QuestItem>()) {
+    for (const auto& seen : questItems_) {
+        const Campaign::QuestItem* item = seen.get();
+        if (!live(item)) continue;
         float d = Vec3::distance(item->object().position(), from);
         if (d < bestDistance) {
             bestDistance = d;
@@ -78,8 +132,9 @@ void DemoDriver::pressButtons() {
     // as a player would read the popup first.
     engine::Button* chosen = nullptr;
     size_t rank = buttonsToPress.size();
-    for (auto* button : world().findComponentsOfType<engine::Button>()) {
-        if (!button->interactable()) continue;
+    for (const auto& seen : buttons_) {
+        engine::Button* button = seen.get();
+        if (!live(button) || !button->interactable()) continue;
         auto it = std::find(buttonsToPress.begin(), buttonsToPress.end(), button->object().name);
         if (it == buttonsToPress.end()) continue;
         size_t r = static_cast<size_t>(it - buttonsToPress.begin());
@@ -181,7 +236,9 @@ void DemoDriver::drive(engine::SceneObject& car) {
 void DemoDriver::aimGuns(engine::SceneObject& car) {
     firing_ = false;
     Vec3 p = car.position();
-    for (auto* enemy : world().findAllWithTag("Enemy")) {
+    for (const auto& seen : enemies_) {
+        const engine::SceneObject* enemy = seen.get();
+        if (!enemy || !enemy->activeInHierarchy() || !enemy->compareTag("Enemy")) continue;
         Vec3 to = enemy->position() - p;
         if (to.length() > fireRange) continue;
         if (std::fabs(flatAngle(car.forward(), to)) <= fireCone) {
@@ -203,6 +260,7 @@ void DemoDriver::applyControls() {
 }
 
 void DemoDriver::update() {
+    refreshSeen();
     pressButtons();
     if (auto* car = findCar()) {
         drive(*car);

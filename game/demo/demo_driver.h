@@ -10,6 +10,16 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Button;
+}
+namespace Campaign {
+class QuestItem;
+}
+namespace Ironrunner {
+class CollactableScript;
+}
+
 namespace game {
 
 class DemoDriver : public engine::Component {
@@ -43,8 +53,15 @@ public:
     bool firing() const { return firing_; }
     const std::vector<engine::Vec3>& path() const { return path_; }
 
+    // Seconds between looks over the whole scene for buttons, quest items, pickups and enemies
+    // that came or went; in between only what was found is checked.
+    float rescanPeriod = 0.25f;
+
 private:
-    engine::SceneObject* findCar() const;
+    // What the demo looks at, found by one pass over the scene now and then rather than by
+    // several full scans every frame (they were most of a campaign frame's cost).
+    void refreshSeen();
+    engine::SceneObject* findCar();
     engine::SceneObject* findTarget(engine::Vec3 from) const;
     void pressButtons();
     void planPath(engine::Vec3 from, engine::Vec3 to);
@@ -53,6 +70,15 @@ private:
     void aimGuns(engine::SceneObject& car);
     void applyControls();
 
+    std::vector<engine::Ref<engine::Button>> buttons_;
+    std::vector<engine::Ref<Campaign::QuestItem>> questItems_;
+    std::vector<engine::Ref<Ironrunner::CollactableScript>> pickups_;
+    std::vector<engine::Ref<engine::SceneObject>> enemies_;
+    engine::Ref<engine::SceneObject> car_;
+    bool seen_ = false;
+    size_t seenObjectCount_ = 0;
+    double nextLook_ = 0;
+    double nextFullLook_ = 0;
     engine::Ref<engine::SceneObject> target_;
     engine::Ref<engine::Component> pendingButton_;
     double pendingSince_ = 0;

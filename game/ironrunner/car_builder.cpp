@@ -292,8 +292,13 @@ void wheelModel(SceneObject& model, bool rightSide) {
         part(meshes::box({0.04f, kWheelRadius * 1.1f, 0.07f}), {outward * (kWheelWidth * 0.5f + 0.012f), 0, 0}),
         part(meshes::box({0.04f, 0.07f, kWheelRadius * 1.1f}), {outward * (kWheelWidth * 0.5f + 0.012f), 0, 0}),
     };
-    show(model, {{meshes::merge(tyre), Mat4::identity()}, {meshes::merge(rim), Mat4::identity()}},
-         {paint("tyre rubber", Color::rgb8(24, 24, 26)), paint("wheel rim", Color::rgb8(150, 152, 158))});
+    // The wheels on a side share one mesh, so the four draw in two batches rather than eight.
+    static engine::MeshRef shared[2];
+    engine::MeshRef& mesh = shared[rightSide ? 1 : 0];
+    if (!mesh) mesh = meshes::merge({{meshes::merge(tyre), Mat4::identity()}, {meshes::merge(rim), Mat4::identity()}}, true);
+    auto& r = model.addComponent<engine::MeshRenderer>();
+    r.mesh = mesh;
+    r.setSharedMaterials({paint("tyre rubber", Color::rgb8(24, 24, 26)), paint("wheel rim", Color::rgb8(150, 152, 158))});
 }
 
 }  // namespace

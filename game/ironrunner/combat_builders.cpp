@@ -27,7 +27,10 @@
 #include "game/ironrunner/world_builders.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,8 +65,41 @@ engine::MaterialRef paint(const std::string& name, Color color, bool glow = fals
     return m;
 }
 
-MeshRef part(MeshRef mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
-    return meshes::merge({{std::move(mesh), Mat4::trs(at, rotation, scale)}});
+// Shapes of one kind and size are made once and shared by everyone who asks, so the cast
+// (people, trucks, shots, scenery) draws in one instanced batch per part however many there are.
+namespace shapes {
+
+template <size_t N>
+MeshRef cached(char kind, std::array<float, N> key, const std::function<MeshRef()>& make) {
+    static std::map<std::pair<char, std::vector<float>>, MeshRef> cache;
+    MeshRef& m = cache[{kind, std::vector<float>(key.begin(), key.end())}];
+    if (!m) m = make();
+    return m;
+}
+
+MeshRef box(Vec3 size = {1, 1, 1}) {
+    return cached<3>('b', {size.x, size.y, size.z}, [&] { return meshes::box(size); });
+}
+MeshRef sphere(float radius, int segments, int rings) {
+    return cached<3>('s', {radius, float(segments), float(rings)}, [&] { return meshes::sphere(radius, segments, rings); });
+}
+MeshRef cylinder(float radius, float height, int segments) {
+    return cached<3>('y', {radius, height, float(segments)}, [&] { return meshes::cylinder(radius, height, segments); });
+}
+MeshRef cone(float radius, float height, int segments) {
+    return cached<3>('c', {radius, height, float(segments)}, [&] { return meshes::cone(radius, height, segments); });
+}
+
+}  // namespace shapes
+
+// `mesh` (a shared shape) moved, turned and scaled; the same arguments give the same mesh.
+MeshRef part(const MeshRef& mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
+    // Shared shapes live as long as the program, so the address names the shape.
+    using Key = std::pair<const engine::Mesh*, std::array<float, 10>>;
+    static std::map<Key, MeshRef> cache;
+    MeshRef& m = cache[{mesh.get(), {at.x, at.y, at.z, rotation.x, rotation.y, rotation.z, rotation.w, scale.x, scale.y, scale.z}}];
+    if (!m) m = meshes::merge({{mesh, Mat4::trs(at, rotation, scale)}});
+    return m;
 }
 
 std::shared_ptr<const engine::CollisionMesh> hullOf(const engine::Mesh& mesh, Vec3 scale = {1, 1, 1}) {
@@ -175,15 +211,15 @@ struct Rig {
 Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look, const RigLook& colors) {
     Rig rig;
     rig.body = &child(world, root, "Body", {0, 0.95f, 0});
-    show(*rig.body, part(meshes::box({0.5f, 0.6f, 0.28f}), {0, 0.3f, 0}), paint(look + " shirt", colors.shirt));
+    show(*rig.body, part(shapes::box({0.5f, 0.6f, 0.28f}), {0, 0.3f, 0}), paint(look + " shirt", colors.shirt));
     rig.head = &child(world, *rig.body, "Head", {0, 0.62f, 0});
-    show(*rig.head, part(meshes::sphere(0.16f, 14, 10), {0, 0.18f, 0}), paint(look + " skin", colors.skin));
+    show(*rig.head, part(shapes::sphere(0.16f, 14, 10), {0, 0.18f, 0}), paint(look + " skin", colors.skin));
     SceneObject& hat = child(world, *rig.head, "Hat", {0, 0.3f, 0});
-    show(hat, part(meshes::cylinder(0.17f, 0.1f, 14), {0, 0, 0.02f}), paint(look + " hat", colors.hat));
+    show(hat, part(shapes::cylinder(0.17f, 0.1f, 14), {0, 0, 0.02f}), paint(look + " hat", colors.hat));
 
     auto limb = [&](const char* name, Vec3 pivot, Vec3 size, const std::string& material, Color color) {
         SceneObject& o = child(world, *rig.body, name, pivot);
-        show(o, part(meshes::box(size), {0, -size.y * 0.5f, 0}), paint(look + " " + material, color));
+        show(o, part(shapes::box(size), {0, -size.y * 0.5f, 0}), paint(look + " " + material, color));
         return &o;
     };
     rig.armLeft = limb("ArmLeft", {-0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
@@ -192,7 +228,7 @@ Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look
     rig.legRight = limb("LegRight", {0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
     for (SceneObject* leg : {rig.legLeft, rig.legRight}) {
         SceneObject& boot = child(world, *leg, "Boot", {0, -0.9f, 0.05f});
-        show(boot, part(meshes::box({0.22f, 0.1f, 0.32f}), {0, 0.05f, 0}), paint(look + " boots", colors.boots));
+        show(boot, part(shapes::box({0.22f, 0.1f, 0.32f}), {0, 0.05f, 0}), paint(look + " boots", colors.boots));
     }
     return rig;
 }
@@ -210,7 +246,7 @@ engine::NavAgent& walker(SceneObject& root, float radius, float height, float sp
 // A floating marker over a living shooter, so it can be picked out at range.
 SceneObject& marker(engine::World& world, SceneObject& root, float height) {
     SceneObject& m = child(world, root, "Marker", {0, height, 0}, Quat::euler(180, 0, 0));
-    show(m, meshes::cone(0.3f, 0.6f, 12), paint("enemy marker", Color(1, 0.15f, 0.1f), true)).castShadows = false;
+    show(m, shapes::cone(0.3f, 0.6f, 12), paint("enemy marker", Color(1, 0.15f, 0.1f), true)).castShadows = false;
     return m;
 }
 
@@ -220,9 +256,10 @@ SceneObject& buildCrate(engine::World& world, Vec3 position, float yaw, Vec3 siz
     SceneObject& crate = world.createObject("Crate");
     crate.setPositionAndRotation(position + Vec3{0, size.y * 0.5f, 0}, Quat::euler(0, yaw, 0));
     crate.setTag("Collapsable");
-    show(crate, meshes::box(size), paint("crate wood", Color::rgb8(150, 104, 58)));
+    show(crate, shapes::box(size), paint("crate wood", Color::rgb8(150, 104, 58)));
     SceneObject& bands = child(world, crate, "Bands", {});
-    show(bands, part(meshes::box({1.02f, 0.12f, 1.02f}), {}, {}, size), paint("crate bands", Color::rgb8(70, 60, 50)));
+    show(bands, part(shapes::box({1.02f, 0.12f, 1.02f}), {}, {}, size),
+         paint("crate bands", Color::rgb8(70, 60, 50)));
     crate.addComponent<engine::BoxCollider>(size);
     auto& body = crate.addComponent<engine::Rigidbody>(std::max(5.0f, 30.0f * size.x * size.y * size.z));
     body.setKinematic(true);
@@ -238,7 +275,7 @@ SceneObject& buildWall(engine::World& world, Vec3 position, float yaw, Vec3 size
     int columns = std::clamp(int(std::lround(size.x / 1.0f)), 1, 12);
     int rows = std::clamp(int(std::lround(size.y / 0.5f)), 1, 8);
     Vec3 block{size.x / float(columns), size.y / float(rows), std::max(0.2f, size.z)};
-    MeshRef mesh = meshes::box(block * 0.98f);
+    MeshRef mesh = shapes::box(block * 0.98f);
     auto material = paint("wall brick", Color::rgb8(168, 84, 62));
     for (int r = 0; r < rows; ++r) {
         // Every other course is shifted by half a block, as a mason would lay them.
@@ -263,7 +300,8 @@ SceneObject& buildTree(engine::World& world, Vec3 position, float yaw, Vec3 size
     SceneObject& tree = world.createObject("Tree");
     tree.setPositionAndRotation(position, Quat::euler(0, yaw, 0));
     tree.setTag("Natural");
-    show(tree, part(meshes::cylinder(0.22f * w, h * 0.5f, 10), {0, h * 0.25f, 0}), paint("bark", Color::rgb8(96, 66, 40)));
+    show(tree, part(shapes::cylinder(0.22f * w, h * 0.5f, 10), {0, h * 0.25f, 0}),
+         paint("bark", Color::rgb8(96, 66, 40)));
     tree.addComponent<engine::CapsuleCollider>(0.3f * w, h).setCenter({0, h * 0.5f, 0});
     auto& trunk = tree.addComponent<engine::Rigidbody>(60.0f * w);
     trunk.setKinematic(true);
@@ -278,7 +316,9 @@ SceneObject& buildTree(engine::World& world, Vec3 position, float yaw, Vec3 size
         float r = (1.5f - 0.35f * float(i)) * w;
         float ch = 1.6f * size.y;
         SceneObject& crown = child(world, tree, "Crown " + std::to_string(i), {0, h * 0.4f + float(i) * 0.9f * size.y, 0});
-        piece(crown, meshes::cone(r, ch, 10), leaves, 8);
+        // One cone for every crown in town, sized by its object (the hull scales with it).
+        crown.setLocalScale({r, ch, r});
+        piece(crown, shapes::cone(1, 1, 10), leaves, 8);
     }
     return tree;
 }
@@ -308,7 +348,9 @@ SceneObject& buildRock(engine::World& world, Vec3 position, float yaw, Vec3 size
     for (const Chunk& c : chunks) {
         SceneObject& o = child(world, rock, "Chunk " + std::to_string(i++), Vec3::scale(c.at, size),
                                Quat::euler(c.turn));
-        piece(o, part(meshes::sphere(0.5f, 7, 5), {}, {}, Vec3::scale(c.scale, size)), stone, 30);
+        // One ball for every chunk in town, sized by its object (the hull scales with it).
+        o.setLocalScale(Vec3::scale(c.scale, size));
+        piece(o, shapes::sphere(0.5f, 7, 5), stone, 30);
     }
     return rock;
 }
@@ -342,7 +384,7 @@ engine::ObjectTemplate MachineGunBulletTemplate(const ProjectileOptions& options
     engine::ObjectTemplate impact = BulletImpactTemplate(options);
     return {"Machinegun Bullet", [impact](SceneObject& o) {
                 // A tracer a player can follow: a long glowing streak with a short fading tail.
-                show(o, part(meshes::box({0.09f, 0.09f, 1.3f}), {0, 0, -0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true))
+                show(o, part(shapes::box({0.09f, 0.09f, 1.3f}), {0, 0, -0.4f}), paint("tracer", Color(1, 0.85f, 0.3f), true))
                     .castShadows = false;
                 auto& tail = o.addComponent<engine::Trail>();
                 tail.time = 0.07f;
@@ -365,10 +407,10 @@ engine::ObjectTemplate MissileTemplate(bool enemy, const ProjectileOptions& opti
     return {enemy ? "Enemy Missile" : "Missile", [explosion, enemy](SceneObject& o) {
                 engine::World& world = o.world();
                 Quat along = Quat::euler(90, 0, 0);  // the cylinder lies along the flight
-                show(o, part(meshes::cylinder(0.09f, 0.8f, 10), {}, along),
+                show(o, part(shapes::cylinder(0.09f, 0.8f, 10), {}, along),
                      paint(enemy ? "enemy missile" : "missile", enemy ? Color::rgb8(90, 96, 70) : Color::rgb8(220, 220, 214)));
                 SceneObject& nose = child(world, o, "Nose", {0, 0, 0.4f}, along);
-                show(nose, meshes::cone(0.09f, 0.22f, 10), paint("missile nose", Color::rgb8(180, 40, 30)));
+                show(nose, shapes::cone(0.09f, 0.22f, 10), paint("missile nose", Color::rgb8(180, 40, 30)));
                 o.addComponent<engine::CapsuleCollider>(0.12f, 1.0f).setDirection(2);
                 auto& body = o.addComponent<engine::Rigidbody>(2.0f);
                 body.setUseGravity(false);
@@ -385,7 +427,7 @@ engine::ObjectTemplate MissileTemplate(bool enemy, const ProjectileOptions& opti
                 smoke.shapeAngle = 8;
                 smoke.space = engine::SimulationSpace::World;
                 SceneObject& flame = child(world, trail, "Flame", {0, 0, 0.05f});
-                show(flame, meshes::sphere(0.2f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
+                show(flame, shapes::sphere(0.2f, 8, 6), paint("rocket flame", Color(1, 0.6f, 0.2f), true)).castShadows =
                     false;
                 // A ribbon of smoke that stays in the air behind the missile for a moment.
                 auto& ribbon = trail.addComponent<engine::Trail>();
@@ -475,7 +517,7 @@ engine::SceneObject& BuildMeleeEnemy(engine::World& world, Vec3 position, float 
 
     // The bat, held in the right fist and pointing down the arm.
     SceneObject& bat = child(world, *rig.armRight, "Bat", {0, -0.62f, 0.05f}, Quat::euler(60, 0, 0));
-    show(bat, part(meshes::cylinder(0.045f, 0.85f, 10), {0, 0, 0.42f}, Quat::euler(90, 0, 0)),
+    show(bat, part(shapes::cylinder(0.045f, 0.85f, 10), {0, 0, 0.42f}, Quat::euler(90, 0, 0)),
          paint("bat wood", Color::rgb8(196, 160, 104)));
     auto& hitVolume = bat.addComponent<engine::BoxCollider>(Vec3{0.3f, 0.3f, 1.0f});
     hitVolume.setCenter({0, 0, 0.5f});
@@ -534,28 +576,28 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
     auto glass = paint("truck glass", Color::rgb8(60, 80, 96));
 
     SceneObject& chassis = child(world, root, "Chassis", {0, 0.75f, 0});
-    piece(chassis, meshes::box({2.0f, 0.5f, 4.0f}), olive, 400);
+    piece(chassis, shapes::box({2.0f, 0.5f, 4.0f}), olive, 400);
     SceneObject& cab = child(world, root, "Cab", {0, 1.45f, 1.25f});
-    piece(cab, meshes::box({1.9f, 0.9f, 1.4f}), olive, 200);
+    piece(cab, shapes::box({1.9f, 0.9f, 1.4f}), olive, 200);
     SceneObject& windscreen = child(world, cab, "Windscreen", {0, 0.15f, 0.71f});
-    show(windscreen, meshes::box({1.6f, 0.45f, 0.02f}), glass);
+    show(windscreen, shapes::box({1.6f, 0.45f, 0.02f}), glass);
     const Vec3 wheels[] = {{-1.0f, 0.45f, 1.3f}, {1.0f, 0.45f, 1.3f}, {-1.0f, 0.45f, -1.3f}, {1.0f, 0.45f, -1.3f}};
     int i = 0;
     for (Vec3 at : wheels) {
         SceneObject& w = child(world, root, "Wheel " + std::to_string(i++), at, Quat::euler(0, 0, 90));
-        piece(w, meshes::cylinder(0.45f, 0.35f, 14), dark, 40);
+        piece(w, shapes::cylinder(0.45f, 0.35f, 14), dark, 40);
     }
     SceneObject& turntable = child(world, root, "Turntable", {0, 1.1f, -0.9f});
-    piece(turntable, meshes::cylinder(0.6f, 0.25f, 16), dark, 80);
+    piece(turntable, shapes::cylinder(0.6f, 0.25f, 16), dark, 80);
 
     // The launcher turns as a whole; the pod sits above the body so missiles clear it.
     SceneObject& launcher = child(world, root, "Launcher", {0, 2.15f, -0.9f});
     SceneObject& pod = child(world, launcher, "Pod", {0, 0.1f, 0.2f});
-    piece(pod, meshes::box({1.2f, 0.55f, 1.8f}), olive, 120);
+    piece(pod, shapes::box({1.2f, 0.55f, 1.8f}), olive, 120);
     for (int t = 0; t < 4; ++t) {
         SceneObject& tube = child(world, pod, "Tube " + std::to_string(t),
                                   {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0.95f}, Quat::euler(90, 0, 0));
-        show(tube, meshes::cylinder(0.11f, 0.12f, 10), dark);
+        show(tube, shapes::cylinder(0.11f, 0.12f, 10), dark);
     }
     SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.55f, 1.3f});
 
@@ -601,9 +643,9 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     // The launcher tube rides on the right shoulder, above the head.
     SceneObject& launcher = child(world, root, "Launcher", {0.28f, 1.9f, 0});
     SceneObject& tube = child(world, launcher, "Tube", {0, 0.05f, 0.1f});
-    piece(tube, part(meshes::cylinder(0.11f, 1.3f, 12), {}, Quat::euler(90, 0, 0)), olive, 6);
+    piece(tube, part(shapes::cylinder(0.11f, 1.3f, 12), {}, Quat::euler(90, 0, 0)), olive, 6);
     SceneObject& sight = child(world, tube, "Sight", {-0.12f, 0.08f, 0.2f});
-    show(sight, meshes::box({0.05f, 0.1f, 0.15f}), dark);
+    show(sight, shapes::box({0.05f, 0.1f, 0.15f}), dark);
     SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.25f, 0.8f});
 
     auto& bodyCollider = root.addComponent<engine::CapsuleCollider>(0.35f, 1.85f);

@@ -13,6 +13,7 @@
 #include "game/ironrunner/world_builders.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +54,18 @@ private:
     float phase_ = 0;
 };
 
-void show(SceneObject& o, std::vector<std::vector<MeshPart>> groups, std::vector<MaterialRef> materials) {
-    std::vector<MeshPart> all;
-    for (auto& g : groups) all.push_back({meshes::merge(g), Mat4::identity()});
+// Every pickup of a kind shares its model's mesh (made by the first one), so all of them draw
+// in one instanced batch.
+void show(SceneObject& o, const char* kind, std::vector<std::vector<MeshPart>> groups, std::vector<MaterialRef> materials) {
+    static std::map<std::string, engine::MeshRef> made;
+    engine::MeshRef& mesh = made[kind];
+    if (!mesh) {
+        std::vector<MeshPart> all;
+        for (auto& g : groups) all.push_back({meshes::merge(g), Mat4::identity()});
+        mesh = meshes::merge(all, materials.size() > 1);
+    }
     auto& r = o.addComponent<engine::MeshRenderer>();
-    r.mesh = meshes::merge(all, materials.size() > 1);
+    r.mesh = mesh;
     r.setSharedMaterials(std::move(materials));
     r.castShadows = true;
 }
@@ -75,7 +83,7 @@ void jerrycan(SceneObject& model) {
         part(meshes::box({0.04f, 0.1f, 0.06f}), {0.1f, 0.35f, 0}),
         part(meshes::cylinder(0.05f, 0.14f, 10), {0.19f, 0.37f, 0}, Quat::euler(0, 0, -30)),  // spout
     };
-    show(model, {can, metal},
+    show(model, "jerrycan", {can, metal},
          {glow("jerrycan", Color::rgb8(200, 30, 24), Color(0.25f, 0.03f, 0.02f)), paint("jerrycan cap", Color::rgb8(40, 40, 40))});
 }
 
@@ -90,7 +98,7 @@ void ammoBox(SceneObject& model) {
         brass.push_back(part(meshes::cone(0.025f, 0.05f, 8), {-0.24f + 0.08f * float(i), 0.33f, 0}));
     }
     brass.push_back(part(meshes::box({0.1f, 0.04f, 0.05f}), {0, 0.23f, 0.14f}));  // latch
-    show(model, {box, brass},
+    show(model, "ammo box", {box, brass},
          {paint("ammo box", Color::rgb8(84, 96, 52)), glow("ammo brass", Color::rgb8(214, 170, 70), Color(0.3f, 0.22f, 0.05f))});
 }
 
@@ -106,7 +114,7 @@ void missileCrate(SceneObject& model) {
         part(meshes::box({0.02f, 0.2f, 0.16f}), {-0.36f, 0.27f, 0}),
     };
     std::vector<MeshPart> tip = {part(meshes::cone(0.08f, 0.2f, 12), {0.3f, 0.27f, 0}, Quat::euler(0, 0, -90))};
-    show(model, {crate, body, tip},
+    show(model, "missile crate", {crate, body, tip},
          {paint("missile crate", Color::rgb8(70, 78, 46)), paint("missile body", Color::rgb8(220, 222, 226)),
           glow("missile tip", Color::rgb8(220, 40, 30), Color(0.4f, 0.05f, 0.03f))});
 }

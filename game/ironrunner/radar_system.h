@@ -8,6 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "game/ironrunner/types.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,10 @@ class UiImage;
 }  // namespace engine
 
 namespace Ironrunner {
+
+// The layer of what only the radar camera draws (the town's ground plan); the player's cameras
+// leave it out.
+inline constexpr std::string_view kRadarLayer = "Radar";
 
 // The radar's side of the screen in pixels (the camera's viewport, bottom-left).
 inline constexpr float kRadarPixels = 200.0f;

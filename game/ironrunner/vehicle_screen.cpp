@@ -771,6 +771,13 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     }
     s.cameraTPS = &buildFollowRig(s, world, root, car, options.followCameraOffset, options.cameraBlockers);
     s.cameraTPS->setActive(false);
+    // The radar's ground plan is for the radar alone.
+    const int radarLayer = world.layers().define(kRadarLayer);
+    for (SceneObject* rig : {s.cameraFPS, s.cameraTPS}) {
+        for (engine::Camera* c : rig->getComponentsInChildren<engine::Camera>(true)) {
+            c->cullingMask &= ~engine::Layers::bit(radarLayer);
+        }
+    }
 
     // ---- the radar camera, under a holder of its own (switching the holder switches the radar)
     SceneObject& radarHolder = world.createObject("Radar", &root);
@@ -786,6 +793,10 @@ VehicleScreen BuildVehicleScreen(engine::World& world, SceneObject& car, SceneOb
     radarCamera.depth = 10;
     radarCamera.clearFlags = engine::CameraClear::SolidColor;
     radarCamera.backgroundColor = Color::rgb8(12, 34, 22);
+    // A top-down pass of its own: the town's ground plan and nothing else; the icons over it
+    // are the panel's pictures.
+    radarCamera.cullingMask = engine::Layers::bit(radarLayer);
+    radarCamera.drawFog = false;
     radarCamera.rect = {0, 0, kRadarPixels / static_cast<float>(std::max(world.display().width, 1)),
                         kRadarPixels / static_cast<float>(std::max(world.display().height, 1))};
     auto& radar = radarObject.addComponent<RadarSystem>();

@@ -10,6 +10,7 @@
 #include "game/kestrelway/low_poly.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <string>
 
@@ -243,13 +244,24 @@ engine::Rigidbody& crate(engine::World& w, SceneObject* parent, Vec3 at, float y
     const Color woods[] = {Color::rgb8(186, 138, 86), Color::rgb8(164, 116, 70), Color::rgb8(196, 152, 96)};
     auto planks = textured(w, woods[variant % 3], "wood", 1.2f, "crate_planks");
     auto slats = lp::Paint(pal::kDarkWood, "crate_slat");
-    lp::Part(w, &c, "Box", lp::BevelBox({size, size, size}, size * 0.05f), planks, {}, {}, lp::Solid::None, false);
+    // Crates of one size share their meshes (shaded once, as a loose piece is), so every crate in
+    // the plot draws in the same few instanced batches.
+    struct Shapes {
+        engine::MeshRef box, slatAcross, slatAlong;
+    };
+    static std::map<float, Shapes> made;
+    Shapes& shapes = made[size];
+    if (!shapes.box) {
+        shapes.box = lp::BevelBox({size, size, size}, size * 0.05f);
+        shapes.slatAcross = lp::BevelBox({size * 1.02f, size * 0.14f, size * 0.08f}, 0.01f);
+        shapes.slatAlong = lp::BevelBox({size * 0.08f, size * 0.14f, size * 1.02f}, 0.01f);
+        for (const engine::MeshRef& m : {shapes.box, shapes.slatAcross, shapes.slatAlong}) lp::ShadeTowardsGround(*m, nullptr);
+    }
+    lp::Part(w, &c, "Box", shapes.box, planks, {}, {}, lp::Solid::None, false);
     // Slats across every side face and a darker edge band: the silhouette of a real crate.
     for (float s : {-1.0f, 1.0f}) {
-        lp::Part(w, &c, "Slat", lp::BevelBox({size * 1.02f, size * 0.14f, size * 0.08f}, 0.01f), slats,
-                 {0, 0, s * size * 0.49f}, {0, 0, 45}, lp::Solid::None, false);
-        lp::Part(w, &c, "Slat", lp::BevelBox({size * 0.08f, size * 0.14f, size * 1.02f}, 0.01f), slats,
-                 {s * size * 0.49f, 0, 0}, {45, 0, 0}, lp::Solid::None, false);
+        lp::Part(w, &c, "Slat", shapes.slatAcross, slats, {0, 0, s * size * 0.49f}, {0, 0, 45}, lp::Solid::None, false);
+        lp::Part(w, &c, "Slat", shapes.slatAlong, slats, {s * size * 0.49f, 0, 0}, {45, 0, 0}, lp::Solid::None, false);
     }
     c.addComponent<engine::BoxCollider>(Vec3{size, size, size});
     auto& body = c.addComponent<engine::Rigidbody>(6.0f + size * 6.0f);

@@ -14,6 +14,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -188,6 +189,8 @@ struct StaticRecord {
     uint64_t pose;
     uint64_t content;
     uint64_t meshVersion;
+    // The merged looks hold each material's colour and emission as they were: a change rebuilds.
+    uint64_t materialVersions;
     bool operator==(const StaticRecord&) const = default;
 };
 
@@ -288,6 +291,7 @@ struct GlRenderer::State {
     std::vector<DynamicItem> dynamicItems;
     std::vector<EffectVertex> effectVertices;
     std::vector<uint32_t> effectIndices;
+    std::vector<uint32_t> effectIndicesInOrder;
     // Reused every pass so that drawing allocates nothing once the buffers have grown.
     std::vector<float> instanceUpload;
     std::vector<TransparentItem> transparentItems;
@@ -506,7 +510,7 @@ struct GlRenderer::State {
 
     // Appends one submesh of `m` under `model` to the chunk, with only the vertices it uses.
     static void appendSubmesh(StaticChunk& ch, const Mesh& m, SubMesh sm, const Mat4& model, const Mat4& normalMatrix,
-                              bool mirrored) {
+                              bool mirrored, Color tint = Color::white()) {
         std::unordered_map<uint32_t, uint32_t> remap;
         size_t start = ch.indices.size();
         for (uint32_t i = sm.firstIndex; i < sm.firstIndex + sm.indexCount && i < m.indices.size(); ++i) {
@@ -517,7 +521,7 @@ struct GlRenderer::State {
                 Vec3 p = model.transformPoint(m.positions[src]);
                 Vec3 n = normalMatrix.transformDirection(src < m.normals.size() ? m.normals[src] : Vec3::up()).normalized();
                 Vec2 uv = src < m.uvs.size() ? m.uvs[src] : Vec2{};
-                Color c = src < m.colors.size() ? m.colors[src] : Color::white();
+                Color c = (src < m.colors.size() ? m.colors[src] : Color::white()) * tint;
                 ch.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}});
                 if (ch.vertices.size() == 1) ch.bounds.min = ch.bounds.max = p;
                 ch.bounds.encapsulate(p);
@@ -530,17 +534,22 @@ struct GlRenderer::State {
         }
     }
 
-    // Static renderers become a few big meshes: per material and cell for the colour pass, and
-    // per cell only for the shadow pass, where materials do not matter.
+    // Static renderers become a few big meshes: per look and cell for the colour pass, and per
+    // cell only for the shadow pass, where materials do not matter. Materials that differ only
+    // in colour share a look: the colour goes into the vertices (it multiplies them anyway), so
+    // a scene painted in many plain colours still merges into a few draws.
     void rebuildStatic(RenderService& service) {
         deleteChunks(chunks);
         deleteChunks(shadowChunks);
         struct Key {
-            const Material* material;
+            const Image* texture;
+            std::array<float, 7> sampling;  // emission, texture scale and offset
+            bool unlit, doubleSided;
             int layer, cx, cz;
             bool receive;
             bool operator<(const Key& o) const {
-                return std::tie(material, layer, cx, cz, receive) < std::tie(o.material, o.layer, o.cx, o.cz, o.receive);
+                return std::tie(texture, sampling, unlit, doubleSided, layer, cx, cz, receive) <
+                       std::tie(o.texture, o.sampling, o.unlit, o.doubleSided, o.layer, o.cx, o.cz, o.receive);
             }
         };
         std::map<Key, size_t> index;
@@ -559,7 +568,10 @@ struct GlRenderer::State {
             for (int s = 0; s < m->submeshCount(); ++s) {
                 const MaterialRef& mat = materialFor(service, *r, s);
                 if (mat->transparent()) continue;  // drawn sorted with the dynamic ones
-                Key k{mat.get(), o.layer(), cx, cz, r->receiveShadows};
+                const Color e = mat->effectiveEmission();
+                const Vec2 ts = mat->textureScale(), to = mat->textureOffset();
+                Key k{mat->mainTexture().get(), {e.r, e.g, e.b, ts.x, ts.y, to.x, to.y}, mat->unlit, mat->doubleSided,
+                      o.layer(), cx, cz, r->receiveShadows};
                 auto [it, fresh] = index.try_emplace(k, chunks.size());
                 if (fresh) {
                     chunks.emplace_back();
@@ -567,7 +579,7 @@ struct GlRenderer::State {
                     chunks.back().layerBit = Layers::bit(o.layer());
                     chunks.back().receiveShadows = r->receiveShadows;
                 }
-                appendSubmesh(chunks[it->second], *m, m->submesh(s), model, normalMatrix, mirrored);
+                appendSubmesh(chunks[it->second], *m, m->submesh(s), model, normalMatrix, mirrored, mat->color());
                 if (r->castShadows) {
                     auto [sit, sfresh] = shadowIndex.try_emplace({cx, cz}, shadowChunks.size());
                     if (sfresh) shadowChunks.emplace_back();
@@ -583,7 +595,9 @@ struct GlRenderer::State {
         std::vector<StaticRecord> now;
         for (auto* r : service.renderers()) {
             if (!r->isStatic || !r->isActiveAndEnabled()) continue;
-            now.push_back({r, r->object().poseVersion(), r->contentVersion(), r->mesh ? r->mesh->version() : 0});
+            uint64_t materials = 0;
+            for (const MaterialRef& m : r->sharedMaterials()) materials += m ? m->version() : 0;
+            now.push_back({r, r->object().poseVersion(), r->contentVersion(), r->mesh ? r->mesh->version() : 0, materials});
         }
         bool dirty = service.consumeStaticDirty();
         if (dirty || now != staticRecords) {
@@ -958,6 +972,7 @@ struct GlRenderer::State {
             const Material& m = *ch.material;
             float data[kInstanceFloats];
             instanceData(data, Mat4::identity(), m, ch.receiveShadows);
+            putColor(data + 16, Color::white());  // each material's colour is in the vertices
             glBindVertexArray(ch.vao);
             setConstantInstance(data);
             glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
@@ -1041,6 +1056,19 @@ struct GlRenderer::State {
             if (a.distance != b.distance) return a.distance > b.distance;
             return a.order < b.order;
         });
+        // Effects share one buffer: laid out in drawing order, neighbours with the same picture
+        // and blend (skid marks, tracers, smoke) then draw as one.
+        if (!effectIndices.empty()) {
+            effectIndicesInOrder.clear();
+            for (auto& t : transparent) {
+                if (t.kind != TransparentItem::Effect) continue;
+                const GLuint first = static_cast<GLuint>(effectIndicesInOrder.size());
+                effectIndicesInOrder.insert(effectIndicesInOrder.end(), effectIndices.begin() + t.firstIndex,
+                                            effectIndices.begin() + t.firstIndex + t.indexCount);
+                t.firstIndex = first;
+            }
+            effectIndices.swap(effectIndicesInOrder);
+        }
         if (!effectIndices.empty()) {
             glBindVertexArray(effectVao);
             glBindBuffer(GL_ARRAY_BUFFER, effectVbo);
@@ -1050,7 +1078,8 @@ struct GlRenderer::State {
         }
         glDepthMask(GL_FALSE);
         GLuint current = 0;
-        for (auto& t : transparent) {
+        for (size_t i = 0; i < transparent.size(); ++i) {
+            TransparentItem& t = transparent[i];
             if (t.kind == TransparentItem::MeshPart) {
                 if (current != litProgram) {
                     glUseProgram(litProgram);
@@ -1083,12 +1112,17 @@ struct GlRenderer::State {
                 }
                 setBlend(t.blend == BlendMode::Opaque ? BlendMode::Transparent : t.blend);
                 glUniform1f(effAdditive, t.blend == BlendMode::Additive ? 1.0f : 0.0f);
+                GLsizei count = t.indexCount;
+                while (i + 1 < transparent.size() && transparent[i + 1].kind == TransparentItem::Effect &&
+                       transparent[i + 1].texture == t.texture && transparent[i + 1].blend == t.blend) {
+                    count += transparent[++i].indexCount;  // laid out right after this one
+                }
                 glBindVertexArray(effectVao);
                 glBindTexture(GL_TEXTURE_2D, texture(t.texture));
                 glDisable(GL_CULL_FACE);
-                glDrawElements(GL_TRIANGLES, t.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(t.firstIndex * sizeof(uint32_t)));
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(t.firstIndex * sizeof(uint32_t)));
                 glEnable(GL_CULL_FACE);
-                countDraw(stats.sceneDrawCalls, t.indexCount, 1);
+                countDraw(stats.sceneDrawCalls, count, 1);
             }
         }
         glDepthMask(GL_TRUE);

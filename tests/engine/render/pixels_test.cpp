@@ -358,6 +358,38 @@ TEST_F(RenderPixels, StaticBoxMovedLaterIsDrawnWhereItIsNow) {
     EXPECT_TRUE(isBlack(pixel(before.x, before.y)));
 }
 
+// Static surfaces that differ only in colour merge into one draw, each keeping its own colour,
+// and a material changed later (a colour, a glow switched on at dusk) shows on the next frame.
+TEST_F(RenderPixels, StaticSurfacesOfManyColoursShareADrawAndFollowTheirMaterials) {
+    auto& cam = makeCamera({});
+    auto red = unlit(Color::red());
+    auto green = unlit(Color::green());
+    auto blue = unlit(Color::blue());
+    // All on one side of x = 0, inside one cell of the merging.
+    MeshRenderer* boxes[] = {&makeBox({0.5f, 0, 8}, red), &makeBox({2, 0, 8}, green), &makeBox({3.5f, 0, 8}, blue)};
+    for (MeshRenderer* b : boxes) {
+        b->isStatic = true;
+        b->setEnabled(false);  // re-register as static
+        b->setEnabled(true);
+    }
+    frame();
+    auto at = [&](float x) {
+        Vec3 p = cam.worldToScreenPoint({x, 0, 8});
+        return pixel(p.x, p.y);
+    };
+    EXPECT_EQ(render().stats().staticBatches, 1);
+    EXPECT_TRUE(isRed(at(0.5f)));
+    EXPECT_GT(at(2).g, 0.8f);
+    EXPECT_LT(at(2).r, 0.2f);
+    EXPECT_GT(at(3.5f).b, 0.8f);
+    EXPECT_LT(at(3.5f).g, 0.2f);
+
+    green->setColor(Color::red());
+    frame();
+    EXPECT_TRUE(isRed(at(2))) << "the changed material";
+    EXPECT_GT(at(3.5f).b, 0.8f) << "the others as they were";
+}
+
 TEST_F(RenderPixels, CullingMaskHidesOtherLayers) {
     auto& cam = makeCamera({});
     auto& box = makeBox({0, 0, 5}, unlit(Color::red()));
@@ -407,6 +439,41 @@ TEST_F(RenderPixels, ParticlesAndSpritesAreDrawn) {
     Vec3 e = cam.worldToScreenPoint(eo.position());
     EXPECT_GT(pixel(s.x, s.y).g, 0.9f);
     EXPECT_TRUE(isRed(pixel(e.x, e.y)));
+}
+
+// Effects of one picture and blend that follow one another in drawing order draw in one call,
+// each where it belongs; a surface of another kind between them keeps its place in the order.
+TEST_F(RenderPixels, NeighbouringEffectsOfOnePictureDrawTogether) {
+    auto& cam = makeCamera({});
+    const Color colors[] = {Color::red(), Color::green(), Color::blue()};
+    SceneObject* sprites[3];
+    for (int i = 0; i < 3; ++i) {
+        auto& o = world().createObject("Mark");
+        o.setPosition({-1.5f + 1.5f * float(i), 0, 5 + 0.01f * float(i)});
+        auto& sprite = o.addComponent<SpriteRenderer>();
+        sprite.color = colors[i];
+        sprites[i] = &o;
+    }
+    world().flushCreated();
+    frame();
+    const int together = render().stats().sceneDrawCalls;
+    auto at = [&](int i) {
+        Vec3 p = cam.worldToScreenPoint(sprites[i]->position());
+        return pixel(p.x, p.y);
+    };
+    EXPECT_TRUE(isRed(at(0)));
+    EXPECT_GT(at(1).g, 0.9f);
+    EXPECT_GT(at(2).b, 0.9f);
+
+    // Glass between the first mark and the other two in depth: they can no longer be one draw.
+    auto glass = unlit(Color(1, 1, 1, 0.3f));
+    glass->setBlendMode(BlendMode::Transparent);
+    makeBox({0, 1.5f, 5.005f}, glass, {0.3f, 0.3f, 0.001f});
+    world().flushCreated();
+    frame();
+    EXPECT_EQ(render().stats().sceneDrawCalls, together + 2) << "the glass, and the marks split in two";
+    EXPECT_TRUE(isRed(at(0)));
+    EXPECT_GT(at(2).b, 0.9f);
 }
 
 // Submits its list every frame, as the user interface does.

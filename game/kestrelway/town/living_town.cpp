@@ -432,14 +432,14 @@ void buildPond(Context& c) {
 void buildHouses(Context& c) {
     int i = 0;
     for (const HouseAt& h : kHouses) {
-        HouseSpec spec;
-        spec.name = "House " + std::to_string(i + 1);
-        spec.at = h.at;
-        spec.facing = h.facing;
-        spec.size = h.size;
-        spec.storeys = h.storeys;
-        spec.seed = c.options.seed * 97 + uint32_t(i) * 13 + 5;
-        BuiltHouse built = BuildHouse(c.world, *c.statics, c.palette, spec);
+        HousePlan plan;
+        plan.name = "House " + std::to_string(i + 1);
+        plan.at = h.at;
+        plan.facing = h.facing;
+        plan.size = h.size;
+        plan.storeys = h.storeys;
+        plan.seed = c.options.seed * 97 + uint32_t(i) * 13 + 5;
+        BuiltHouse built = BuildHouse(c.world, *c.statics, c.palette, plan);
         SceneObject& door = c.world.createObject("Door " + std::to_string(i + 1), c.root);
         door.setPosition(built.doorStep);
         c.town.doors.push_back(&door);

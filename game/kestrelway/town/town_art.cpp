@@ -169,15 +169,15 @@ MeshRef GableRoofMesh(Vec2 size, float rise) {
     return b.done("gable roof");
 }
 
-BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalette& p, const HouseSpec& spec) {
-    LookRandom r(spec.seed * 2654435761u + 17);
-    SceneObject& root = world.createObject(spec.name, &parent);
-    root.setPosition({spec.at.x, 0, spec.at.y});
-    root.setRotation(Quat::euler(0, spec.facing, 0));
+BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalette& p, const HousePlan& plan) {
+    LookRandom r(plan.seed * 2654435761u + 17);
+    SceneObject& root = world.createObject(plan.name, &parent);
+    root.setPosition({plan.at.x, 0, plan.at.y});
+    root.setRotation(Quat::euler(0, plan.facing, 0));
 
-    const float w = spec.size.x, d = spec.size.y;
+    const float w = plan.size.x, d = plan.size.y;
     const float storey = 3.1f;
-    const float h = storey * float(spec.storeys) + 0.4f;
+    const float h = storey * float(plan.storeys) + 0.4f;
     const MaterialRef& wall = p.walls[size_t(r.range(0, int(p.walls.size())))];
     const MaterialRef& roof = p.roofs[size_t(r.range(0, int(p.roofs.size())))];
     const MaterialRef& doorPaint = p.doors[size_t(r.range(0, int(p.doors.size())))];
@@ -219,7 +219,7 @@ BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalet
         StaticPiece(world, root, "Sill", meshes::box({ww + 0.4f, 0.1f, 0.25f}), p.stone, at + out * 0.12f - Vec3{0, wh * 0.5f + 0.1f, 0}, q,
                     false);
     };
-    for (int s = 0; s < spec.storeys; ++s) {
+    for (int s = 0; s < plan.storeys; ++s) {
         const float y = 0.45f + storey * float(s) + 1.55f;
         const int bays = std::max(2, int(w / 3.0f));
         for (int b = 0; b < bays; ++b) {

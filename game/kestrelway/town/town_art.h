@@ -67,7 +67,7 @@ SceneObject& MovingPiece(engine::World& world, SceneObject& parent, const std::s
 // footprint (x across the ridge's length, z across the slopes), `rise` its height.
 engine::MeshRef GableRoofMesh(Vec2 size, float rise);
 
-struct HouseSpec {
+struct HousePlan {
     std::string name;
     Vec2 at;             // centre of the footprint
     float facing = 0;    // yaw of the front (0 faces +z)
@@ -82,7 +82,7 @@ struct BuiltHouse {
 };
 
 // A house with its colliders and navigation obstacle.
-BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalette& p, const HouseSpec& spec);
+BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalette& p, const HousePlan& plan);
 
 struct PersonLook {
     Color skin, shirt, trousers, shoes, hair;

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/ui/graphic.h"
+#include "game/common/touch_stick.h"
 #include "game/kestrelway/hero/kestrelway_types.h"
 
 #include <cstdint>
@@ -20,43 +21,14 @@ struct PointerEvent;
 
 namespace Kestrelway {
 
-// The stick sits on the touch area that catches the finger; the base and the stick are images
-// below it. Outputs are -1..1 per axis, right and up positive.
-class SimpleJoystick : public engine::Component {
+// The stick that walks the hero (the design both play modes share is in the common touch stick).
+class SimpleJoystick : public game::TouchStick<ControlMovementDirection> {
 public:
     static inline engine::Ref<SimpleJoystick> Instance;
 
     void awake() override;
-    void onPointerDown(const engine::PointerEvent& e) override;
-    void onDrag(const engine::PointerEvent& e) override;
-    void onPointerUp(const engine::PointerEvent& e) override;
     // A stick whose panel is hidden mid-touch must not keep walking the hero.
-    void onDisable() override;
-
-    void Hide(bool isHidden);
-
-    engine::Ref<engine::Component> CurrentEventCamera;
-    float MovementRange = 50;  // canvas units of travel for full deflection
-    bool HideOnRelease = false;
-    bool MoveBase = true;
-    bool SnapsToFinger = true;
-    ControlMovementDirection JoystickMoveAxis = ControlMovementDirection::Both;
-    engine::Ref<engine::UiImage> JoystickBase;
-    engine::Ref<engine::UiImage> Stick;
-    engine::Ref<engine::UiElement> TouchZone;
-    float HorizontalValue = 0;
-    float VerticalValue = 0;
-
-private:
-    engine::Ref<engine::Component> eventCamera(const engine::PointerEvent& e);
-    void rest();
-
-    engine::Vec2 _initialStickPosition;
-    engine::Vec2 _intermediateStickPosition;
-    engine::Vec2 _initialBasePosition;
-    engine::Ref<engine::UiElement> _baseTransform;
-    engine::Ref<engine::UiElement> _stickTransform;
-    float _oneOverMovementRange = 1.0f / 50.0f;
+    void onDisable() override { rest(); }
 };
 
 // Turns the view by the finger's movement: screen pixels per drag event. A resting finger stops

@@ -21,16 +21,7 @@ TEST_P(LevelDrive, TheCarReachesEveryObjectiveInOrder) {
     engine::World world(WithQuestFiles());
     game::installServices(world, {});
     world.settings().setInt("Level", level);
-    world.scenes().registerScene("Campaign", [](engine::World& w) {
-        CampaignSceneOptions options;
-        options.withSound = false;
-        options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
-        TownBuilders cast = CampaignBuilders(options);
-        cast.melee = nullptr;
-        cast.shooter = nullptr;
-        BuildTown(w, CampaignTown(), cast, {false});
-        w.createObject("Demo Driver").addComponent<game::DemoDriver>();
-    });
+    RegisterPeacefulCampaign(world, [](engine::World& w) { w.createObject("Demo Driver").addComponent<game::DemoDriver>(); });
     ASSERT_TRUE(world.scenes().loadSceneNow("Campaign"));
 
     const size_t objectives = CampaignTown().levels[size_t(level)].questItems.size();

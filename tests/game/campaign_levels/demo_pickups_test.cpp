@@ -17,16 +17,7 @@ TEST(DemoSupplies, ShortOfRoundsItFetchesTheAmmunitionNearby) {
     engine::Log::clearHistory();
     engine::World world(WithQuestFiles());
     game::installServices(world, {});
-    world.scenes().registerScene("Campaign", [](engine::World& w) {
-        CampaignSceneOptions options;
-        options.withSound = false;
-        options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
-        TownBuilders cast = CampaignBuilders(options);
-        cast.melee = nullptr;
-        cast.shooter = nullptr;
-        BuildTown(w, CampaignTown(), cast, {false});
-        w.createObject("Demo Driver").addComponent<game::DemoDriver>();
-    });
+    RegisterPeacefulCampaign(world, [](engine::World& w) { w.createObject("Demo Driver").addComponent<game::DemoDriver>(); });
     ASSERT_TRUE(world.scenes().loadSceneNow("Campaign"));
     world.run(200, 1.0f / 60);  // the demo accepts the quest
     ASSERT_EQ(Campaign::QuestManager::Instance->activeQuests.size(), 1u);

@@ -17,15 +17,7 @@ TEST(FollowCameraAtRest, StaysBehindTheCarAfterABrakeToAStop) {
     engine::Log::clearHistory();
     engine::World world(WithQuestFiles());
     game::installServices(world, {});
-    world.scenes().registerScene("Campaign", [](engine::World& w) {
-        CampaignSceneOptions options;
-        options.withSound = false;
-        options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
-        TownBuilders cast = CampaignBuilders(options);
-        cast.melee = nullptr;
-        cast.shooter = nullptr;
-        BuildTown(w, CampaignTown(), cast, {false});
-    });
+    RegisterPeacefulCampaign(world);
     ASSERT_TRUE(world.scenes().loadSceneNow("Campaign"));
     auto* input = world.service<engine::InputService>();
     engine::SceneObject* car = world.findWithTag("Car");

@@ -19,15 +19,7 @@ TEST(ObjectiveGuide, PointsAtTheLiveQuestItemAndSaysHowFar) {
     engine::Log::clearHistory();
     engine::World world(WithQuestFiles());
     game::installServices(world, {});
-    world.scenes().registerScene("Campaign", [](engine::World& w) {
-        CampaignSceneOptions options;
-        options.withSound = false;
-        options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
-        TownBuilders cast = CampaignBuilders(options);
-        cast.melee = nullptr;
-        cast.shooter = nullptr;
-        BuildTown(w, CampaignTown(), cast, {false});
-    });
+    RegisterPeacefulCampaign(world);
     ASSERT_TRUE(world.scenes().loadSceneNow("Campaign"));
     auto* guide = world.findComponentOfType<Ironrunner::ObjectiveGuide>();
     ASSERT_NE(guide, nullptr);

@@ -6,12 +6,14 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/nav/navigation_service.h"
+#include "game/campaign_levels/campaign_scene.h"
 #include "game/campaign_levels/town_layout.h"
 #include "game/campaign_levels/town_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace towntest {
@@ -67,6 +69,21 @@ inline std::string LoggedProblems() {
         if (line.level != engine::LogLevel::Info) out += line.text + "\n";
     }
     return out;
+}
+
+// Registers "Campaign" as the real campaign with its screens on the keyboard scheme but without
+// the enemies, for tests of what the player sees and does; `more` adds to the scene.
+inline void RegisterPeacefulCampaign(engine::World& world, std::function<void(engine::World&)> more = {}) {
+    world.scenes().registerScene("Campaign", [more](engine::World& w) {
+        CampaignSceneOptions options;
+        options.withSound = false;
+        options.controllerType = Ironrunner::ControllerType::KeyboardMouse;
+        TownBuilders cast = CampaignBuilders(options);
+        cast.melee = nullptr;
+        cast.shooter = nullptr;
+        BuildTown(w, CampaignTown(), cast, {false});
+        if (more) more(w);
+    });
 }
 
 }  // namespace towntest

@@ -22,6 +22,7 @@
 #include "game/kestrelway/screen/game_canvas.h"
 #include "game/kestrelway/screen/town_screen.h"
 #include "game/kestrelway/town/living_town.h"
+#include "game/kestrelway/town/target_pointer.h"
 #include "game/kestrelway/town/minimap.h"
 
 #include <algorithm>
@@ -264,6 +265,15 @@ void BuildTownLifeScene(engine::World& world) {
     townOptions.pointerCamera = rig.mainCamera;
     townOptions.pointAtShop = false;  // the task list sets the arrow's target
     LivingTown town = BuildLivingTown(world, townOptions);
+    if (rig.mainCamera && screen.gameCanvas) {
+        if (auto* pointer = rig.mainCamera->getComponent<TargetPointer>()) {
+            engine::Ref<GameCanvas> canvas(*screen.gameCanvas);
+            pointer->hidden = [canvas] {
+                const GameCanvas* c = canvas.get();
+                return c && !c->InteractionAllowed();
+            };
+        }
+    }
     if (town.mapCamera) town.mapCamera->cullingMask &= ~(1u << unsigned(world.layers().define(kRoofLayer)));
     MakeTownsfolkTalk(town);
     ApplyCaptureStart(rig, town);

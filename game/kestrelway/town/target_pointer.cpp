@@ -57,6 +57,7 @@ void TargetPointer::draw(const Drawn& d) {
 
 void TargetPointer::Paint() {
     lastDrawn_.reset();
+    if (hidden && hidden()) return;
     engine::SceneObject* target = PointedTarget.get();
     if (!target) return;
     if (world().time().timeScale != 0) refreshCamera();

@@ -9,6 +9,7 @@
 #include "engine/core/screen_draw.h"
 #include "engine/render/matrix.h"
 
+#include <functional>
 #include <optional>
 
 namespace engine {
@@ -26,6 +27,9 @@ public:
     engine::ImageRef arrow;  // drawn pointing along its own +x before it is turned
     float size = 30;
     engine::Ref<engine::SceneObject> PointedTarget;
+    // While it answers true (the pause, a panel or the map covers play) no arrow is drawn, so the
+    // arrow never sits on top of a panel.
+    std::function<bool()> hidden;
     bool hoverOnScreen = true;
     float distanceAbove = 20;
     float blindSpot = 0.5f;

@@ -2,6 +2,7 @@
 // Tab, M, pause and continue, the note, the shop, game over, restart and quit.
 
 #include "engine/render/render_service.h"
+#include "game/kestrelway/town/target_pointer.h"
 #include "screen_fixture.h"
 
 namespace ScreenTest {
@@ -328,6 +329,28 @@ TEST_F(TownScreenFixture, TheMapBehindThePauseMenuFreesNoOneWhenItCloses) {
     press(engine::KeyCode::Escape);
     EXPECT_TRUE(walking());
     EXPECT_EQ(world.time().timeScale, 1);
+}
+
+}  // namespace ScreenTest
+
+namespace ScreenTest {
+
+// The task arrow is drawn over the view; a panel over the view must not have it on top.
+TEST_F(TownScreenFixture, TheTaskArrowIsNotDrawnOverThePauseOrTheMap) {
+    load();
+    TargetPointer* pointer = TargetPointer::Instance.get();
+    ASSERT_NE(pointer, nullptr);
+    pointer->PointedTarget = world.createObject("Somewhere ahead").ref();
+    runner.advance(0.1f);
+    EXPECT_TRUE(pointer->LastDrawn().has_value());
+    press(engine::KeyCode::Escape);
+    EXPECT_TRUE(canvas->isPaused);
+    EXPECT_FALSE(pointer->LastDrawn().has_value()) << "paused";
+    press(engine::KeyCode::Escape);
+    runner.advance(0.1f);
+    EXPECT_TRUE(pointer->LastDrawn().has_value()) << "back in play";
+    press(engine::KeyCode::M);
+    EXPECT_FALSE(pointer->LastDrawn().has_value()) << "map open";
 }
 
 }  // namespace ScreenTest

@@ -136,6 +136,7 @@ void World::flushCreated() {
 
 void World::componentAttached(Component& c) {
     c.serial_ = nextSerial_++;
+    ++componentEpoch_;
     for (int h = 0; h < int(Hook::Count); ++h) {
         if (c.hooks_ & (1u << h)) {
             c.hookIndex_[h] = static_cast<uint32_t>(hookLists_[h].size());
@@ -234,6 +235,7 @@ void World::destroyQueued() {
 
 void World::destroyComponentNow(Component& c) {
     if (!c.lifetime_->alive) return;
+    ++componentEpoch_;
     c.destroyQueued_ = true;
     c.ticking_ = false;
     if (c.runnable_) {

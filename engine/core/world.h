@@ -115,6 +115,10 @@ public:
     bool hasTimer(const Component& owner, std::string_view operation) const;
     size_t routineCount() const;
 
+    // Rises whenever a component is attached to or removed from any object, so a service can
+    // keep what it learnt from scanning components until the set changes.
+    uint64_t componentEpoch() const { return componentEpoch_; }
+
     // Used by SceneObject and Component.
     void componentAttached(Component& c);
     void activeStateChanged(Component& c);
@@ -167,6 +171,7 @@ private:
     std::vector<std::unique_ptr<TimerState>> timers_;
     uint64_t nextRoutineId_ = 1;
     uint64_t nextSerial_ = 1;
+    uint64_t componentEpoch_ = 1;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
     std::vector<Service*> serviceOrder_;

@@ -64,6 +64,8 @@ struct ColliderState {
     // Whether any component that could hear contacts sits on this collider's side, cached
     // against a signature of the component lists.
     uint64_t listenerSig = 0;
+    uint64_t listenerEpoch = 0;  // the world's component epoch when `listeners` was last checked
+    const BodyState* listenerBody = nullptr;
     bool listeners = true;
 };
 

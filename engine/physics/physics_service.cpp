@@ -135,6 +135,12 @@ bool hasListener(const SceneObject& o) {
 }  // namespace
 
 bool Impl::listens(ColliderState& cs) {
+    // Reading every collider's components each step costs a cache miss per resting contact;
+    // nothing can have changed while no component came or went anywhere.
+    const uint64_t epoch = world ? world->componentEpoch() : 0;
+    if (epoch != 0 && cs.listenerEpoch == epoch && cs.listenerBody == cs.body) return cs.listeners;
+    cs.listenerEpoch = epoch;
+    cs.listenerBody = cs.body;
     const SceneObject& o = cs.collider->object();
     const SceneObject* bo = cs.body ? &cs.body->rb->object() : nullptr;
     if (bo == &o) bo = nullptr;
@@ -810,6 +816,9 @@ void Impl::writeBack() {
     for (auto& bp : bodies) {
         BodyState& b = *bp;
         if (!b.inWorld) continue;
+        // Sleeping bodies are most of a settled world: rule them out before touching the
+        // component and its object, which are cold in the cache.
+        if (!b.hasMoveTarget && !b.body->isActive()) continue;
         SceneObject& o = b.rb->object();
         if (b.rb->kinematic_) {
             if (b.hasMoveTarget) {

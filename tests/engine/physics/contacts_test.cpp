@@ -199,5 +199,36 @@ TEST_F(PhysicsTest, KinematicTriggerOnABodySeesStaticScenery) {
     EXPECT_EQ(rec.triggerExit, 1);
 }
 
+// A pile at rest with nobody listening is skipped cheaply; a listener that arrives later, on the
+// collider's own object or on the body that carries it as a child, must still hear the touch.
+TEST_F(PhysicsTest, ListenerAddedToARestingContactHearsItFromThen) {
+    ground();
+    SceneObject& lone = box("Lone", {-3, 0.5f, 0}, {1, 1, 1}, 1);
+    SceneObject& carrier = world->createObject("Carrier");
+    carrier.setPosition({3, 0.5f, 0});
+    carrier.addComponent<Rigidbody>(1);
+    SceneObject& part = world->createObject("Part", &carrier);
+    part.addComponent<BoxCollider>(Vec3{1, 1, 1});
+    world->flushCreated();
+    seconds(1);
+
+    auto& onLone = lone.addComponent<Recorder>();
+    auto& onCarrier = carrier.addComponent<Recorder>();
+    world->flushCreated();
+    steps(5);
+    EXPECT_EQ(onLone.contactEnter, 1);
+    EXPECT_GE(onLone.contactStay, 3);
+    EXPECT_EQ(onCarrier.contactEnter, 1);
+    EXPECT_GE(onCarrier.contactStay, 3);
+
+    // Once it goes, the contact is nobody's business again and nothing reaches a stale record.
+    world->destroy(onLone);
+    steps(5);
+    auto& again = lone.addComponent<Recorder>();
+    world->flushCreated();
+    steps(2);
+    EXPECT_EQ(again.contactEnter, 1);
+}
+
 }  // namespace
 }  // namespace kr_test

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 #include <queue>
 
 namespace Kestrelway {
@@ -52,13 +53,15 @@ const Spot kSpots[] = {
     {-2.0f, 2.2f, Region::Living},   // 5 inside the front door
     {-2.0f, 0.5f, Region::Living},   // 6 the middle of the living room
     {0.6f, 0.9f, Region::Living},    // 7 before the kitchen door
-    {2.4f, 0.9f, Region::Kitchen},   // 8 behind it
-    {4.2f, 0.8f, Region::Kitchen},   // 9 the kitchen
+    {2.35f, 1.8f, Region::Kitchen},  // 8 behind it, clear of the leaf's swing
+    {2.6f, -0.6f, Region::Kitchen},  // 9 the kitchen's south-west corner
     {-3.0f, -0.6f, Region::Living},  // 10 before the bedroom door
     {-3.0f, -2.5f, Region::Bedroom}, // 11 behind it
     {-3.4f, -3.9f, Region::Bedroom}, // 12 the bedroom
-    {-4.6f, 1.0f, Region::Living},   // 13 the living room's west end
+    {-4.6f, 2.2f, Region::Living},   // 13 the living room's west end, behind the coffee table
     {-0.3f, 1.4f, Region::Living},   // 14 the living room's east end
+    {4.9f, -0.4f, Region::Kitchen},  // 15 by the stove end of the counter
+    {5.0f, 2.2f, Region::Kitchen},   // 16 by the cupboard end of the counter
 };
 constexpr int kStreet = 0, kBinSide = 3;
 
@@ -70,7 +73,8 @@ const Link kLinks[] = {{0, 1, nullptr}, {1, 2, nullptr},        {1, 3, nullptr},
                        {2, 4, nullptr}, {4, 5, "Front Door"},   {5, 6, nullptr},         {5, 13, nullptr},
                        {5, 14, nullptr}, {6, 7, nullptr},       {6, 10, nullptr},        {6, 13, nullptr},
                        {6, 14, nullptr}, {14, 7, nullptr},      {7, 8, "Kitchen Door"},  {8, 9, nullptr},
-                       {10, 11, "Bedroom Door"}, {11, 12, nullptr}, {13, 10, nullptr}};
+                       {10, 11, "Bedroom Door"}, {11, 12, nullptr}, {13, 10, nullptr},
+                       {9, 15, nullptr}, {15, 16, nullptr}};
 
 Region RegionOf(Vec3 p) {
     if (std::abs(p.x) > kPlotEdge || std::abs(p.z) > kPlotEdge) return Region::Town;
@@ -170,6 +174,39 @@ void TownDemoDriver::walkToObject(const std::string& name, float radius) {
     }, 90);
 }
 
+namespace {
+
+// How far off (flat) to stand from a point to reach it with the crosshair: near enough for the
+// hero's reach, far enough that the look need not tip past its limit.
+float ReachDistance(float below) {
+    const float reach = 1.9f;
+    const float most = std::sqrt(std::max(0.0f, reach * reach - below * below));
+    const float least = below > 0 ? below / std::tan(56.0f * engine::kDegToRad) : 0.0f;
+    if (least >= most) return std::max(0.3f, most);
+    return std::clamp((least + most) * 0.5f, 0.6f, 1.2f);
+}
+
+}  // namespace
+
+bool TownDemoDriver::standOffAndAim(SceneObject& o) {
+    const Vec3 point = AimPointOf(o);
+    const Vec3 e = eye();
+    SceneObject* h = hero();
+    if (!h) return false;
+    const float want = ReachDistance(e.y - point.y);
+    const float d = Flat(h->position(), point);
+    const bool aimed = aimAt(point);
+    if (d > want + 0.9f) {
+        walking(point, want);
+        return false;
+    }
+    if (std::abs(d - want) > 0.15f) {
+        forward_ = d > want ? 0.45f : -0.45f;
+        return false;
+    }
+    return aimed;
+}
+
 void TownDemoDriver::useThing(std::function<SceneObject*()> find, const std::string& what, float holdSeconds) {
     // Walk up to it, put the crosshair on it and use it: a tap of the use key, or a hold.
     auto target = std::make_shared<engine::Ref<SceneObject>>();
@@ -177,7 +214,7 @@ void TownDemoDriver::useThing(std::function<SceneObject*()> find, const std::str
         SceneObject* o = find();
         if (!o) return true;
         *target = o->ref();
-        return walking(o->position(), 0.85f);
+        return walking(o->position(), 1.4f);
     }, 90);
     add("use " + what, [this, target, holdSeconds, begun = std::make_shared<double>(-1)]() mutable {
         SceneObject* o = target->get();
@@ -186,9 +223,9 @@ void TownDemoDriver::useThing(std::function<SceneObject*()> find, const std::str
             return true;
         }
         HeroPlayerScript* h = HeroPlayerScript::Instance.get();
-        const bool onIt = aimAt(AimPointOf(*o)) && h && h->InteractableObject.get() == o;
+        const bool onIt = standOffAndAim(*o) && h && h->InteractableObject.get() == o;
         if (!onIt) {
-            holdUse_ = false;
+            if (!(holdSeconds > 0 && holdUse_ && h && h->InteractableObject.get() == o)) holdUse_ = false;
             return false;
         }
         const double now = world().time().time;
@@ -205,7 +242,7 @@ void TownDemoDriver::useThing(std::function<SceneObject*()> find, const std::str
         lastTapAt_ = now;
         tapNow_.push_back(KeyCode::E);
         return true;
-    }, 20);
+    }, 25);
 }
 
 void TownDemoDriver::use(const std::string& name, int times) {
@@ -556,7 +593,7 @@ void TownDemoDriver::plan(int task) {
                 SceneObject* c = world().find("Kitchen Cupboard");
                 const CabinetScript* cabinet = c ? c->getComponent<CabinetScript>() : nullptr;
                 if (!cabinet || cabinet->isOpened) return true;
-                if (!walking({4.9f, kHouseFloorHeight, 0.6f}, 0.4f)) return false;
+                if (!walking({5.0f, kHouseFloorHeight, 0.6f}, 0.4f)) return false;
                 HeroPlayerScript* h = HeroPlayerScript::Instance.get();
                 if (!aimAt(AimPointOf(*c)) || !h || h->InteractableObject.get() != c) return false;
                 const double now = world().time().time;
@@ -613,6 +650,7 @@ bool TownDemoDriver::aimAt(Vec3 point) {
 void TownDemoDriver::routeTo(Vec3 from, Vec3 to) {
     route_.clear();
     routeDoors_.clear();
+    routeShut_ = size_t(-1);
     routeIndex_ = 0;
     routeGoal_ = to;
     routed_ = true;
@@ -673,7 +711,10 @@ void TownDemoDriver::routeTo(Vec3 from, Vec3 to) {
     if (goal >= 0 && prev[goal] != -2)
         for (int at = goal; at >= 0; at = prev[at]) chain.push_back(at);
     std::reverse(chain.begin(), chain.end());
-    for (int i : chain) {
+    for (size_t k = 0; k < chain.size(); ++k) {
+        const int i = chain[k];
+        // The kitchen door opens into the kitchen's way: shut it behind, going in.
+        if (k > 0 && chain[k - 1] == 8 && i != 7) routeShut_ = route_.size();
         route_.push_back(SpotAt(i));
         DoorScript* door = nullptr;
         if (via[i]) {
@@ -724,6 +765,37 @@ bool TownDemoDriver::walking(Vec3 to, float radius) {
                 tapNow_.push_back(KeyCode::E);
             } else if (hs && hs->InteractableObject.get() != &leaf && Flat(p, leaf.position()) > 1.2f) {
                 forward_ = 0.5f;  // a step closer
+            }
+            lastMoveAt_ = now;
+            return false;
+        }
+    }
+    // A door just used is left to finish its swing before anyone walks into it.
+    if (now - doorTriedAt_ < 1.6) {
+        forward_ = strafe_ = 0;
+        lastMoveAt_ = now;
+        return false;
+    }
+    if (routeIndex_ == routeShut_ && (!route_.empty() && RegionOf(p) == Region::Kitchen)) {
+        SceneObject* leaf = nullptr;
+        for (SceneObject* o : world().objects())
+            if (!o->isDestroyed() && o->name == "Kitchen Door") leaf = o;
+        DoorScript* door = leaf ? leaf->getComponent<DoorScript>() : nullptr;
+        if (!door || !door->isOpened) {
+            routeShut_ = size_t(-1);
+        } else if (Flat(p, leaf->position()) < 1.5f) {
+            // Out of the leaf's way first.
+            const Vec3 clear = SpotAt(8);
+            lookTowards({clear.x, eye().y, clear.z});
+            forward_ = 0.6f;
+            lastMoveAt_ = now;
+            return false;
+        } else {
+            forward_ = strafe_ = 0;
+            HeroPlayerScript* hs = HeroPlayerScript::Instance.get();
+            if (aimAt(AimPointOf(*leaf)) && hs && hs->InteractableObject.get() == leaf && now - doorTriedAt_ > 1.2) {
+                doorTriedAt_ = now;
+                tapNow_.push_back(KeyCode::E);
             }
             lastMoveAt_ = now;
             return false;
@@ -835,6 +907,17 @@ void TownDemoDriver::update() {
         Step& step = steps_.front();
         if (step.startedAt < 0) step.startedAt = now;
         doing_ = step.what;
+        if (std::getenv("KR_DEMO_TRACE") && world().time().frameCount % 60 == 0) {
+            const Vec3 hp = hero()->position();
+            engine::Log::info("DBG {} hero {:.2f},{:.2f},{:.2f} h {:.0f} v {:.0f} sees {} mode {}", doing_, hp.x, hp.y, hp.z,
+                              CameraScript::Instance->h, CameraScript::Instance->v,
+                              h->InteractableObject ? h->InteractableObject->name : std::string("-"), int(CurrentMode()));
+            if (SceneObject* kd = world().find("Kitchen Door")) {
+                Vec3 lo, hi;
+                if (auto* c = kd->getComponent<engine::Collider>(); c && c->worldBounds(lo, hi))
+                    engine::Log::info("DBG door {} {:.2f},{:.2f} .. {:.2f},{:.2f}", kd->getComponent<DoorScript>()->isOpened, lo.x, lo.z, hi.x, hi.z);
+            }
+        }
         bool finished = step.run();
         if (!finished && now - step.startedAt > step.timeout) {
             engine::Log::info("Demo mode gives up on \"{}\"", step.what);

@@ -70,6 +70,8 @@ private:
     // Controls.
     bool walking(engine::Vec3 to, float radius);
     bool aimAt(engine::Vec3 point);
+    // Stands at reach from the object and aims at it; true once the crosshair is on it.
+    bool standOffAndAim(engine::SceneObject& o);
     void lookTowards(engine::Vec3 point);
     void lookLevel(float pitch = 0);
     void routeTo(engine::Vec3 from, engine::Vec3 to);
@@ -94,6 +96,7 @@ private:
     std::vector<engine::Vec3> route_;
     std::vector<DoorScript*> routeDoors_;
     size_t routeIndex_ = 0;
+    size_t routeShut_ = size_t(-1);  // before heading for this point, shut the kitchen door
     engine::Vec3 routeGoal_{};
     bool routed_ = false;
     engine::Vec3 lastPos_{};

@@ -400,6 +400,7 @@ SceneObject* NearestItem(engine::World& world, Vec3 from, const std::function<bo
 
 void TownDemoDriver::plan(int task) {
     steps_.clear();
+    keepDoorsOpen_ = false;
     route_.clear();
     routed_ = false;
     holdUse_ = false;
@@ -442,6 +443,24 @@ void TownDemoDriver::plan(int task) {
         }
         case 5: {
             tap(KeyCode::Alpha1, "free hands");
+            // Boxes go out through doors that a full pair of hands cannot open: open them first.
+            keepDoorsOpen_ = true;
+            add("open the kitchen door", [this] {
+                SceneObject* leaf = world().find("Kitchen Door");
+                DoorScript* door = leaf ? leaf->getComponent<DoorScript>() : nullptr;
+                if (!door || door->isOpened) return true;
+                const SceneObject* h = hero();
+                const Vec3 side = SpotAt(RegionOf(h->position()) == Region::Kitchen ? 8 : 7);
+                if (!walking(side, 0.4f)) return false;
+                HeroPlayerScript* hs = HeroPlayerScript::Instance.get();
+                const double now = world().time().time;
+                if (aimAt(AimPointOf(*leaf)) && hs && hs->InteractableObject.get() == leaf && now - doorTriedAt_ > 1.2) {
+                    doorTriedAt_ = now;
+                    tapNow_.push_back(KeyCode::E);
+                }
+                return false;
+            }, 20);
+            wait(1.6f);
             for (int i = 0; i < 3; ++i) {
                 useThing([this] {
                     const SceneObject* h = hero();
@@ -714,7 +733,7 @@ void TownDemoDriver::routeTo(Vec3 from, Vec3 to) {
     for (size_t k = 0; k < chain.size(); ++k) {
         const int i = chain[k];
         // The kitchen door opens into the kitchen's way: shut it behind, going in.
-        if (k > 0 && chain[k - 1] == 8 && i != 7) routeShut_ = route_.size();
+        if (k > 0 && chain[k - 1] == 8 && i != 7 && !keepDoorsOpen_) routeShut_ = route_.size();
         route_.push_back(SpotAt(i));
         DoorScript* door = nullptr;
         if (via[i]) {

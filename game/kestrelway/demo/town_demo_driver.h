@@ -96,7 +96,8 @@ private:
     std::vector<engine::Vec3> route_;
     std::vector<DoorScript*> routeDoors_;
     size_t routeIndex_ = 0;
-    size_t routeShut_ = size_t(-1);  // before heading for this point, shut the kitchen door
+    size_t routeShut_ = size_t(-1);
+    bool keepDoorsOpen_ = false;  // before heading for this point, shut the kitchen door
     engine::Vec3 routeGoal_{};
     bool routed_ = false;
     engine::Vec3 lastPos_{};

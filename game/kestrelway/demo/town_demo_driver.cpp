@@ -200,7 +200,13 @@ bool TownDemoDriver::standOffAndAim(SceneObject& o) {
         walking(point, want);
         return false;
     }
-    if (std::abs(d - want) > 0.15f) {
+    const double now = world().time().time;
+    if (Flat(h->position(), standPos_) > 0.05f) {
+        standPos_ = h->position();
+        standMovedAt_ = now;
+    }
+    // Closer or further as the reach needs, unless something is in the way (a counter).
+    if (std::abs(d - want) > 0.15f && now - standMovedAt_ < 0.8) {
         forward_ = d > want ? 0.45f : -0.45f;
         return false;
     }
@@ -496,6 +502,11 @@ void TownDemoDriver::plan(int task) {
                 return NearestItem(world(), Vec3{}, [](const ItemScript& i) { return i.itemType == ItemType::Seller; });
             };
             tap(KeyCode::Alpha1, "free hands");
+            add("walk to the shop", [this] {
+                SceneObject* shop = world().find("Seller Shop");
+                if (!shop) return true;
+                return walking(shop->transformPoint({0, 0, 6.5f}), 1.0f);
+            }, 120);
             useThing(seller, "the seller");
             if (task == 6) break;
             add("talk until the shop opens", [this, seller] {
@@ -677,7 +688,8 @@ void TownDemoDriver::routeTo(Vec3 from, Vec3 to) {
     auto* nav = world().service<engine::NavigationService>();
     const bool town = nav && nav->hasNavigation();
     if (a == Region::Town && b == Region::Town) {
-        if (town) route_ = nav->findPath(from, nav->nearestPoint(to, 6).value_or(to));
+        // Near enough to see: straight there (the shop's inside is off the town's navigation).
+        if (town && Flat(from, to) > 9.0f) route_ = nav->findPath(from, nav->nearestPoint(to, 6).value_or(to));
         if (route_.empty()) route_ = {to};
         routeDoors_.assign(route_.size(), nullptr);
         route_.back() = to;

@@ -104,6 +104,8 @@ private:
     double lastMoveAt_ = 0;
     double sideStepUntil_ = 0;
     double doorTriedAt_ = -10;
+    engine::Vec3 standPos_{};
+    double standMovedAt_ = 0;
 
     double lastTapAt_ = -10;
     double lastMealAt_ = -100;

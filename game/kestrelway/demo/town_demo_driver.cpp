@@ -541,9 +541,11 @@ void TownDemoDriver::plan(int task) {
                 plan(7);
                 return;
             }
-            walkTo(poster ? Vec3{-4.6f, kHouseFloorHeight, 0.2f} : Vec3{-2.6f, kHouseFloorHeight, 1.6f}, 0.4f);
+            // The rug on the open floor by the kitchen wall, the poster on the front wall beside
+            // the door, between the door and the window.
+            walkTo(poster ? Vec3{-0.4f, kHouseFloorHeight, 1.5f} : Vec3{-1.5f, kHouseFloorHeight, 0.6f}, 0.35f);
             add("face the spot", [this, poster] {
-                const Vec3 at = poster ? Vec3{-6.4f, kHouseFloorHeight + 1.6f, 0.2f} : Vec3{-3.8f, kHouseFloorHeight, 1.3f};
+                const Vec3 at = poster ? Vec3{-0.4f, kHouseFloorHeight + 1.5f, 2.9f} : Vec3{0.0f, kHouseFloorHeight, 0.6f};
                 return aimAt(at);
             }, 5);
             add("open the tools", [this] {
@@ -555,6 +557,8 @@ void TownDemoDriver::plan(int task) {
                 return false;
             }, 10);
             pressButton([this] { return ButtonNamed(world(), "Button_Build"); }, "build");
+            pressButton([this, poster] { return ButtonNamed(world(), poster ? "Tab_Poster" : "Tab_Decoration"); },
+                        poster ? "the posters" : "the decorations");
             pressButton([piece] { return EntryFor(piece); }, piece);
             add("place it", [this, poster] {
                 if (CurrentMode() != Mode::InInventoryLocating) return true;
@@ -564,8 +568,8 @@ void TownDemoDriver::plan(int task) {
                 // Sweep the look slowly over the spot until the piece shows it fits.
                 const double t = world().time().time;
                 const float sway = float(std::sin(t * 0.7)) * 25.0f;
-                const Vec3 at = poster ? Vec3{-6.4f, kHouseFloorHeight + 1.5f, 0.2f + sway * 0.04f}
-                                       : Vec3{-3.6f + sway * 0.03f, kHouseFloorHeight, 1.0f};
+                const Vec3 at = poster ? Vec3{-0.4f + sway * 0.02f, kHouseFloorHeight + 1.5f, 2.9f}
+                                       : Vec3{0.0f, kHouseFloorHeight, 0.6f + sway * 0.03f};
                 lookTowards(at);
                 if (placing && placing->CanLocate && copy && copy->activeInHierarchy() && !clickRelease_) clickNow_ = true;
                 return false;
@@ -939,6 +943,12 @@ void TownDemoDriver::update() {
         if (step.startedAt < 0) step.startedAt = now;
         doing_ = step.what;
         if (std::getenv("KR_DEMO_TRACE") && world().time().frameCount % 60 == 0) {
+            if (const InventoryManager* inv = InventoryManager::Instance.get(); inv && inv->PlacingScript()) {
+                const SceneObject* c = inv->CreatedObject.get();
+                engine::Log::info("DBG placing can {} shown {} at {:.2f},{:.2f},{:.2f} list {}", inv->PlacingScript()->CanLocate,
+                                  c && c->activeInHierarchy(), c ? c->position().x : 0.f, c ? c->position().y : 0.f,
+                                  c ? c->position().z : 0.f, inv->PlacingScript()->list.size());
+            }
             const Vec3 hp = hero()->position();
             engine::Log::info("DBG {} hero {:.2f},{:.2f},{:.2f} h {:.0f} v {:.0f} sees {} mode {}", doing_, hp.x, hp.y, hp.z,
                               CameraScript::Instance->h, CameraScript::Instance->v,

@@ -432,7 +432,16 @@ void TownDemoDriver::plan(int task) {
             walkTo(SpotAt(6));
             break;
         case 3:
-            useThing(named("Note"), "the note");
+            // Any note will do; the nearest one lying out in the open (not in a shut drawer).
+            useThing([this]() -> SceneObject* {
+                const SceneObject* h = hero();
+                return NearestItem(world(), h ? h->position() : Vec3{}, [](const ItemScript& i) {
+                    if (i.itemType != ItemType::Note) return false;
+                    for (const SceneObject* o = i.object().parent(); o; o = o->parent())
+                        if (o->getComponent<DrawerScript>() || o->getComponent<CabinetScript>()) return false;
+                    return true;
+                });
+            }, "the note");
             wait(1.5f);
             tap(KeyCode::E, "put the note down");
             break;
@@ -838,9 +847,14 @@ bool TownDemoDriver::walking(Vec3 to, float radius) {
     }
     const Vec3 next = route_.empty() ? to : route_[std::min(routeIndex_, route_.size() - 1)];
     lookTowards({next.x, eye().y, next.z});
-    const CameraScript* cam = CameraScript::Instance.get();
-    const float err = cam ? std::abs(Wrap(std::atan2(next.x - p.x, next.z - p.z) * engine::kRadToDeg - cam->h)) : 0;
-    forward_ = err < 30 ? 1.0f : err < 70 ? 0.4f : 0.0f;
+    // Walk the way the body faces now (it follows the view a little behind the look's target).
+    const AdvancedGameManager* wallet = Wallet();
+    const SceneObject* view = wallet ? wallet->CameraMain.get() : nullptr;
+    const Vec3 facing = view ? view->forward() : h->forward();
+    const float err = std::abs(Wrap(std::atan2(next.x - p.x, next.z - p.z) * engine::kRadToDeg -
+                                    std::atan2(facing.x, facing.z) * engine::kRadToDeg));
+    const float dist = Flat(p, next);
+    forward_ = err < 20 ? 1.0f : err < 60 ? (dist < 1.5f ? 0.2f : 0.5f) : 0.0f;
     strafe_ = 0;
     // Stuck on a corner or a piece of furniture: a step aside, and near the goal, good enough.
     if (Flat(p, lastPos_) > 0.15f) {

@@ -205,9 +205,21 @@ bool TownDemoDriver::standOffAndAim(SceneObject& o) {
         standPos_ = h->position();
         standMovedAt_ = now;
     }
+    if (now < sideStepUntil_) {
+        strafe_ = sideStepLeft_ ? -0.8f : 0.8f;
+        forward_ = d > want ? 0.3f : 0.0f;
+        return false;
+    }
     // Closer or further as the reach needs, unless something is in the way (a counter).
     if (std::abs(d - want) > 0.15f && now - standMovedAt_ < 0.8) {
         forward_ = d > want ? 0.45f : -0.45f;
+        return false;
+    }
+    // Held off out of reach by furniture: round it a little, another way each time.
+    if (d > want + 0.3f && now - standMovedAt_ > 1.2) {
+        sideStepLeft_ = !sideStepLeft_;
+        sideStepUntil_ = now + 0.5;
+        standMovedAt_ = now;
         return false;
     }
     return aimed;
@@ -956,22 +968,11 @@ void TownDemoDriver::update() {
         Step& step = steps_.front();
         if (step.startedAt < 0) step.startedAt = now;
         doing_ = step.what;
-        if (std::getenv("KR_DEMO_TRACE") && world().time().frameCount % 60 == 0) {
-            if (const InventoryManager* inv = InventoryManager::Instance.get(); inv && inv->PlacingScript()) {
-                const SceneObject* c = inv->CreatedObject.get();
-                engine::Log::info("DBG placing can {} shown {} at {:.2f},{:.2f},{:.2f} list {}", inv->PlacingScript()->CanLocate,
-                                  c && c->activeInHierarchy(), c ? c->position().x : 0.f, c ? c->position().y : 0.f,
-                                  c ? c->position().z : 0.f, inv->PlacingScript()->list.size());
-            }
+        if (std::getenv("KR_DEMO_TRACE") && world().time().frameCount % 30 == 0) {
             const Vec3 hp = hero()->position();
-            engine::Log::info("DBG {} hero {:.2f},{:.2f},{:.2f} h {:.0f} v {:.0f} sees {} mode {}", doing_, hp.x, hp.y, hp.z,
+            engine::Log::info("DBG {} hero {:.2f},{:.2f},{:.2f} h {:.0f} v {:.0f} sees {} mode {} hold {}", doing_, hp.x, hp.y, hp.z,
                               CameraScript::Instance->h, CameraScript::Instance->v,
-                              h->InteractableObject ? h->InteractableObject->name : std::string("-"), int(CurrentMode()));
-            if (SceneObject* kd = world().find("Kitchen Door")) {
-                Vec3 lo, hi;
-                if (auto* c = kd->getComponent<engine::Collider>(); c && c->worldBounds(lo, hi))
-                    engine::Log::info("DBG door {} {:.2f},{:.2f} .. {:.2f},{:.2f}", kd->getComponent<DoorScript>()->isOpened, lo.x, lo.z, hi.x, hi.z);
-            }
+                              h->InteractableObject ? h->InteractableObject->name : std::string("-"), int(CurrentMode()), holdUse_);
         }
         bool finished = step.run();
         if (!finished && now - step.startedAt > step.timeout) {

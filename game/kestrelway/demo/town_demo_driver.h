@@ -103,6 +103,7 @@ private:
     engine::Vec3 lastPos_{};
     double lastMoveAt_ = 0;
     double sideStepUntil_ = 0;
+    bool sideStepLeft_ = false;
     double doorTriedAt_ = -10;
     engine::Vec3 standPos_{};
     double standMovedAt_ = 0;

@@ -534,7 +534,7 @@ void TownDemoDriver::plan(int task) {
                 if (CurrentMode() == Mode::InSellerList) return true;
                 SceneObject* s = seller();
                 if (!s) return false;
-                if (Flat(s->position(), hero()->position()) > 1.6f) {
+                if (Flat(s->position(), hero()->position()) > 2.3f) {
                     walking(s->position(), 0.85f);
                     return false;
                 }

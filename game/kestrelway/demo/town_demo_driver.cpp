@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdlib>
 #include <queue>
 
 namespace Kestrelway {
@@ -108,6 +107,18 @@ Vec3 AimPointOf(const SceneObject& o) {
     return o.position();
 }
 
+// A spot on a wide, flat thing (a rug) on the side towards `from`, a little in from its edge.
+Vec3 NearEdgeOf(const SceneObject& o, Vec3 from) {
+    const Vec3 centre = AimPointOf(o);
+    Vec3 lo, hi;
+    const auto* c = o.getComponent<engine::Collider>();
+    if (!c || !c->worldBounds(lo, hi)) return centre;
+    const float reach = std::max(0.0f, std::min(hi.x - lo.x, hi.z - lo.z) * 0.5f - 0.25f);
+    Vec3 to{from.x - centre.x, 0, from.z - centre.z};
+    if (to.length() < 1e-3f) return centre;
+    return centre + to.normalized() * std::min(reach, to.length());
+}
+
 bool Shown(const engine::Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
 
 AdvancedGameManager* Wallet() { return AdvancedGameManager::Instance.get(); }
@@ -188,8 +199,9 @@ float ReachDistance(float below) {
 
 }  // namespace
 
-bool TownDemoDriver::standOffAndAim(SceneObject& o) {
-    const Vec3 point = AimPointOf(o);
+bool TownDemoDriver::standOffAndAim(SceneObject& o) { return standOffAndAim(AimPointOf(o)); }
+
+bool TownDemoDriver::standOffAndAim(Vec3 point) {
     const Vec3 e = eye();
     SceneObject* h = hero();
     if (!h) return false;
@@ -211,9 +223,15 @@ bool TownDemoDriver::standOffAndAim(SceneObject& o) {
         return false;
     }
     // Closer or further as the reach needs, unless something is in the way (a counter).
-    if (std::abs(d - want) > 0.15f && now - standMovedAt_ < 0.8) {
-        forward_ = d > want ? 0.45f : -0.45f;
-        return false;
+    const uint64_t frame = world().time().frameCount;
+    if (std::abs(d - want) > 0.15f && now > standBlockedUntil_) {
+        if (frame > standPushFrame_ + 1) standMovedAt_ = now;  // a fresh push
+        standPushFrame_ = frame;
+        if (now - standMovedAt_ < 0.8) {
+            forward_ = d > want ? 0.45f : -0.45f;
+            return false;
+        }
+        standBlockedUntil_ = now + 2.0;
     }
     // Held off out of reach by furniture: round it a little, another way each time.
     if (d > want + 0.3f && now - standMovedAt_ > 1.2) {
@@ -357,6 +375,17 @@ int Carried(engine::World& world, bool food) {
     for (const FoodDrinkItem& item : inv->FoodAndDrinks)
         if (item.FoodAmount.has_value() == food) n += world.settings().getInt(StorageKey(item.Name), 0);
     return n;
+}
+
+// The first piece of furniture standing in the house: the one the demo uses and repairs.
+SceneObject* PlacedDecoration() {
+    const InventoryManager* inv = InventoryManager::Instance.get();
+    if (!inv) return nullptr;
+    for (const auto& r : inv->CurrentEquipmentList) {
+        const auto* d = r ? r->getComponent<PhysicalEquipmentDetails>() : nullptr;
+        if (d && d->equipmentType == EquipmentType::Decoration) return r.get();
+    }
+    return nullptr;
 }
 
 bool ToolsOpen() {
@@ -599,17 +628,12 @@ void TownDemoDriver::plan(int task) {
         }
         case 10:
             add("look at the rug and use it until it wears", [this] {
-                SceneObject* rug = nullptr;
-                const InventoryManager* inv = InventoryManager::Instance.get();
-                if (inv)
-                    for (const auto& r : inv->CurrentEquipmentList)
-                        if (r && r->getComponent<PhysicalEquipmentDetails>()) rug = r.get();
+                SceneObject* rug = PlacedDecoration();
                 if (!rug) return true;
                 const auto* d = rug->getComponent<PhysicalEquipmentDetails>();
                 if (d->Health < d->TotalHealth) return true;
-                if (!walking(rug->position(), 1.2f)) return false;
                 HeroPlayerScript* h = HeroPlayerScript::Instance.get();
-                if (!aimAt(AimPointOf(*rug)) || !h || !h->GrableObject) return false;
+                if (!standOffAndAim(NearEdgeOf(*rug, hero()->position())) || !h || !h->GrableObject) return false;
                 const double now = world().time().time;
                 if (now - lastTapAt_ < 0.6) return false;
                 lastTapAt_ = now;
@@ -621,10 +645,7 @@ void TownDemoDriver::plan(int task) {
                 HeroPlayerScript* h = HeroPlayerScript::Instance.get();
                 PhysicalEquipmentDetails* d = h ? h->GrableObject.get() : nullptr;
                 if (!d) {
-                    const InventoryManager* inv = InventoryManager::Instance.get();
-                    if (inv)
-                        for (const auto& r : inv->CurrentEquipmentList)
-                            if (r && r->getComponent<PhysicalEquipmentDetails>()) aimAt(AimPointOf(*r));
+                    if (SceneObject* rug = PlacedDecoration()) standOffAndAim(NearEdgeOf(*rug, hero()->position()));
                     return false;
                 }
                 if (d->Health >= d->TotalHealth) return true;
@@ -968,12 +989,6 @@ void TownDemoDriver::update() {
         Step& step = steps_.front();
         if (step.startedAt < 0) step.startedAt = now;
         doing_ = step.what;
-        if (std::getenv("KR_DEMO_TRACE") && world().time().frameCount % 30 == 0) {
-            const Vec3 hp = hero()->position();
-            engine::Log::info("DBG {} hero {:.2f},{:.2f},{:.2f} h {:.0f} v {:.0f} sees {} mode {} hold {}", doing_, hp.x, hp.y, hp.z,
-                              CameraScript::Instance->h, CameraScript::Instance->v,
-                              h->InteractableObject ? h->InteractableObject->name : std::string("-"), int(CurrentMode()), holdUse_);
-        }
         bool finished = step.run();
         if (!finished && now - step.startedAt > step.timeout) {
             engine::Log::info("Demo mode gives up on \"{}\"", step.what);

@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     bool aimAt(engine::Vec3 point);
     // Stands at reach from the object and aims at it; true once the crosshair is on it.
     bool standOffAndAim(engine::SceneObject& o);
+    bool standOffAndAim(engine::Vec3 point);
     void lookTowards(engine::Vec3 point);
     void lookLevel(float pitch = 0);
     void routeTo(engine::Vec3 from, engine::Vec3 to);
@@ -107,6 +109,8 @@ private:
     double doorTriedAt_ = -10;
     engine::Vec3 standPos_{};
     double standMovedAt_ = 0;
+    double standBlockedUntil_ = 0;
+    uint64_t standPushFrame_ = 0;
 
     double lastTapAt_ = -10;
     double lastMealAt_ = -100;

@@ -30,7 +30,8 @@ namespace {
 using namespace Kestrelway;
 
 constexpr int kChainLength = 12;
-constexpr float kStep = 1.0f / 60.0f;
+// Two frames in one: the demo plays the same at 1/30 s, in half the frames.
+constexpr float kStep = 1.0f / 30.0f;
 
 struct DemoOn {
     DemoOn() { game::launchOptions() = {true, game::ControlsChoice::Auto}; }
@@ -51,12 +52,13 @@ protected:
         game::registerScenes(world);
         ASSERT_TRUE(world.scenes().loadSceneNow("TownLife"));
     }
-    // Plays until `done` holds or `limit` seconds of game time have passed; the seconds played.
-    double playUntil(const std::function<bool()>& done, double limit) {
+    // Plays until `done` holds or `limit` seconds of game time have passed, looking every
+    // `frames` frames; the seconds played.
+    double playUntil(const std::function<bool()>& done, double limit, int frames = 30) {
         double seconds = 0;
         while (seconds < limit && !done()) {
-            world.run(30, kStep);
-            seconds += 30 * kStep;
+            world.run(frames, kStep);
+            seconds += frames * kStep;
         }
         return seconds;
     }
@@ -88,8 +90,8 @@ TEST_F(TownDemo, PlaysTheWholeChainWithinTwentyMinutesAndIsPaidForEveryTask) {
         EXPECT_EQ(engine::Log::count("Task " + std::to_string(t.ID) + " assigned: " + t.Description), 1);
         EXPECT_EQ(engine::Log::count("Task " + std::to_string(t.ID) + " done: " + t.Description), 1);
     }
-    // Paid for every task; what it spent went on the rug, the poster and the repair, bought in
-    // the shop at their prices and paid from the same wallet.
+    // Paid for every task; what it spent went on the rug, the poster and the rug's repair, at
+    // the shop's prices, from the same wallet.
     int spent = 0;
     for (const char* piece : {"Round Rug", "Mountain Poster"}) {
         const EquipmentScript* entry = InventoryManager::Instance->EntryNamed(piece);
@@ -99,8 +101,11 @@ TEST_F(TownDemo, PlaysTheWholeChainWithinTwentyMinutesAndIsPaidForEveryTask) {
     spent += InventoryManager::Instance->EntryNamed("Round Rug")->EquipmentDetail->RepairingPrice;
     EXPECT_EQ(world.settings().getInt(kMoneyKey), startMoney + coinsFor(kChainLength) - spent);
     EXPECT_EQ(world.settings().getInt(kDayKey), 1) << "one night slept";
-    EXPECT_EQ(world.settings().getInt("Round Rug_Count"), 1);
-    EXPECT_EQ(world.settings().getInt("Mountain Poster_Count"), 1);
+    // One of each placed, in the first slot of each.
+    EXPECT_EQ(world.settings().getInt("Round Rug_Count", -1), 0);
+    EXPECT_EQ(world.settings().getInt("Mountain Poster_Count", -1), 0);
+    EXPECT_TRUE(world.settings().hasKey("Round Rug0_PosX"));
+    EXPECT_TRUE(world.settings().hasKey("Mountain Poster0_PosX"));
     EXPECT_FALSE(AdvancedGameManager::Instance.get() == nullptr);
     EXPECT_FALSE(GameCanvas::Instance->Panel_GameOver->activeInHierarchy()) << "the hero ate and drank in time";
     EXPECT_FALSE(engine::Log::contains("", engine::LogLevel::Error));
@@ -148,10 +153,12 @@ PhysicalEquipmentDetails* PlacedRug(engine::World&) { return Placed("Round Rug")
 
 TEST_F(TownDemo, ARestartFromThePauseMenuComesBackToTheStoredProgress) {
     // Part-way: the rug and the poster are placed and the rug has worn with use, not yet repaired.
-    const double seconds = playUntil([&] {
+    double seconds = playUntil([&] { return taskDone(9); }, 20 * 60);
+    // The wear and the repair come a moment apart: look every frame from here.
+    seconds += playUntil([&] {
         const PhysicalEquipmentDetails* rug = PlacedRug(world);
-        return taskDone(9) && rug && rug->Health < rug->TotalHealth;
-    }, 20 * 60);
+        return taskDone(10) || (rug && rug->Health < rug->TotalHealth);
+    }, 120, 1);
     SCOPED_TRACE("stopped after " + std::to_string(int(seconds)) + " s of game time");
     ASSERT_TRUE(taskDone(9));
     ASSERT_FALSE(taskDone(10));
@@ -194,7 +201,7 @@ TEST_F(TownDemo, ARestartFromThePauseMenuComesBackToTheStoredProgress) {
     EXPECT_EQ(again->Health, rugHealth) << "and as worn as it was";
     EXPECT_NE(Placed("Mountain Poster"), nullptr) << "and the poster on its wall";
     // The chain goes on at the task that was open.
-    world.run(int(4.0f / kStep), kStep);
+    world.run(int(4.0f / kStep), kStep);  // the first open task is put up 3 s after the start
     EXPECT_NE(TaskManager::Instance->FindEntry(10), nullptr);
     EXPECT_FALSE(engine::Log::contains("", engine::LogLevel::Error));
 }

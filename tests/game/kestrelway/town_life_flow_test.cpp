@@ -21,7 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 namespace {
@@ -52,16 +53,21 @@ TEST(TownLifeFlow, FromTheMenuThroughLoadingIntoTheDayAndItsMoneyShowsEverywhere
         if (o->name == "Button_TownLife") townLife = o->getComponent<engine::Button>();
     ASSERT_NE(townLife, nullptr);
     townLife->press();
-    std::set<std::string> loadingTexts;
+    // The loading screen's percentages, in the order shown.
+    std::vector<int> percents;
     for (int frame = 0; frame < 600 && world.scenes().activeScene().name != "TownLife"; ++frame) {
         runner.step();
-        if (world.scenes().activeScene().name == "Loading")
-            if (engine::Text* t = TextNamed(world, "progressText")) loadingTexts.insert(t->text);
+        if (world.scenes().activeScene().name != "Loading") continue;
+        const engine::Text* t = TextNamed(world, "progressText");
+        const std::string prefix = "LOADING...";
+        if (!t || t->text.rfind(prefix, 0) != 0 || t->text.back() != '%') continue;
+        const int p = std::stoi(t->text.substr(prefix.size()));
+        if (percents.empty() || percents.back() != p) percents.push_back(p);
     }
     ASSERT_EQ(world.scenes().activeScene().name, "TownLife");
-    EXPECT_FALSE(loadingTexts.empty()) << "the loading screen was shown";
-    for (const std::string& t : loadingTexts) EXPECT_EQ(t.rfind("LOADING...", 0), 0u) << t;
-    EXPECT_TRUE(loadingTexts.count("LOADING...0%") || loadingTexts.size() > 1) << "it counted up";
+    ASSERT_FALSE(percents.empty()) << "the loading screen showed its percentage";
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "it only counts up";
+    EXPECT_LE(percents.back(), 100);
 
     // The day has started; the first task comes three seconds in, the arrow on its marker.
     ASSERT_NE(DayNightManager::Instance.get(), nullptr);

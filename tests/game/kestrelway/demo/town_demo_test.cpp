@@ -191,8 +191,8 @@ TEST_F(TownDemo, ARestartFromThePauseMenuComesBackToTheStoredProgress) {
     AdvancedGameManager* wallet = AdvancedGameManager::Instance.get();
     ASSERT_NE(wallet, nullptr);
     wallet->UpdatePlayerValues();
-    EXPECT_EQ(wallet->playerValues.Money, world.settings().getInt(kMoneyKey));
-    EXPECT_EQ(wallet->playerValues.Experience, world.settings().getInt(kExperienceKey));
+    EXPECT_EQ(wallet->playerValues.Money, world.settings().getInt(kMoneyKey, wallet->StartingMoneyAmount));
+    EXPECT_EQ(wallet->playerValues.Experience, world.settings().getInt(kExperienceKey, wallet->StartingExpAmount));
     for (const TaskItem& t : TaskManager::Instance->Tasks) EXPECT_EQ(t.isDone, t.ID <= 9) << "task " << t.ID;
     PhysicalEquipmentDetails* again = PlacedRug(world);
     ASSERT_NE(again, nullptr) << "the rug stands where it was placed";

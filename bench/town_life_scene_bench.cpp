@@ -73,6 +73,7 @@ void BM_TownLifeSceneLoad(benchmark::State& state) {
     world.scenes().loadSceneNow("Sandbox");
     double seconds = 0;
     int loads = 0;
+    size_t objects = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         world.scenes().loadSceneNow("TownLife");
@@ -80,11 +81,12 @@ void BM_TownLifeSceneLoad(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++loads;
         state.PauseTiming();
+        objects = world.objects().size();
         world.scenes().loadSceneNow("Sandbox");
         state.ResumeTiming();
     }
     state.counters["load_ms"] = benchmark::Counter(seconds * 1000.0 / double(std::max(loads, 1)));
-    state.counters["objects"] = double(world.objects().size());
+    state.counters["objects"] = double(objects);
 }
 BENCHMARK(BM_TownLifeSceneLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

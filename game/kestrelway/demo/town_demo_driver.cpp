@@ -945,6 +945,20 @@ void TownDemoDriver::update() {
     const double now = world().time().time;
     if (!h || h->IsDead() || (screen && Shown(screen->Panel_GameOver))) {
         holdUse_ = false;
+        // As a player would: a moment to read the panel, then a new day (progress is kept).
+        if (screen && Shown(screen->Panel_GameOver)) {
+            const double real = world().time().unscaledTime;
+            if (gameOverSince_ < 0) gameOverSince_ = real;
+            if (real - gameOverSince_ > 2.0) {
+                for (engine::Button* b : screen->Panel_GameOver->getComponentsInChildren<engine::Button>()) {
+                    if (b->object().name != "Button_Restart" || !b->object().activeInHierarchy()) continue;
+                    engine::Log::info("Demo mode presses {}", b->object().name);
+                    gameOverSince_ = real + 1e9;  // once
+                    b->press();
+                    break;
+                }
+            }
+        }
         applyControls();
         return;
     }

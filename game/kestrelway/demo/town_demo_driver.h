@@ -115,6 +115,7 @@ private:
     double lastTapAt_ = -10;
     double lastMealAt_ = -100;
     bool eatingNow_ = false;
+    double gameOverSince_ = -1;
 };
 
 }  // namespace Kestrelway

@@ -177,14 +177,6 @@ void TownDemoDriver::walkTo(Vec3 to, float radius) {
     add("walk", [this, to, radius] { return walking(to, radius); }, 90);
 }
 
-void TownDemoDriver::walkToObject(const std::string& name, float radius) {
-    add("walk to " + name, [this, name, radius] {
-        SceneObject* o = world().find(name);
-        if (!o) return true;
-        return walking(o->position(), radius);
-    }, 90);
-}
-
 namespace {
 
 // How far off (flat) to stand from a point to reach it with the crosshair: near enough for the
@@ -279,13 +271,6 @@ void TownDemoDriver::useThing(std::function<SceneObject*()> find, const std::str
         tapNow_.push_back(KeyCode::E);
         return true;
     }, 25);
-}
-
-void TownDemoDriver::use(const std::string& name, int times) {
-    for (int i = 0; i < times; ++i) {
-        useThing([this, name] { return world().find(name); }, name);
-        wait(0.3f);
-    }
 }
 
 void TownDemoDriver::tap(KeyCode key, const std::string& what) {
@@ -704,13 +689,6 @@ void TownDemoDriver::lookTowards(Vec3 point) {
     const float pitchErr = std::clamp(wantPitch - cam->v, -maxTurnPerFrame, maxTurnPerFrame);
     lookX_ = yawErr / (cam->horizontalRotationSpeed * s);
     lookY_ = -pitchErr / (cam->verticalRotationSpeed * s);
-}
-
-void TownDemoDriver::lookLevel(float pitch) {
-    const CameraScript* cam = CameraScript::Instance.get();
-    if (!cam) return;
-    const float s = std::max(0.05f, world().settings().getFloat("MouseSensivity", 1.0f));
-    lookY_ = -std::clamp(pitch - cam->v, -maxTurnPerFrame, maxTurnPerFrame) / (cam->verticalRotationSpeed * s);
 }
 
 bool TownDemoDriver::aimAt(Vec3 point) {

@@ -58,8 +58,6 @@ private:
 
     // Building blocks of a plan.
     void walkTo(engine::Vec3 to, float radius = 0.7f);
-    void walkToObject(const std::string& name, float radius = 0.9f);
-    void use(const std::string& name, int times = 1);
     void useThing(std::function<engine::SceneObject*()> find, const std::string& what, float holdSeconds = 0);
     void tap(engine::KeyCode key, const std::string& what);
     void wait(float seconds);
@@ -75,7 +73,6 @@ private:
     bool standOffAndAim(engine::SceneObject& o);
     bool standOffAndAim(engine::Vec3 point);
     void lookTowards(engine::Vec3 point);
-    void lookLevel(float pitch = 0);
     void routeTo(engine::Vec3 from, engine::Vec3 to);
     void applyControls();
 

@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "Run without a window or sound");
     app.add_flag("--fullscreen", fullscreen, "Start in fullscreen");
     app.add_flag("--windowed", windowed, "Start in a window (the default)");
-    app.add_flag("--demo", demo, "The campaign drives itself to every objective (attract mode)");
+    app.add_flag("--demo", demo,
+                 "The game plays itself (attract mode): the campaign drives to every objective; with --scene TownLife "
+                 "the hero works through the task chain");
     app.add_flag("--fixed-step", fixedStep, "Step exactly 1/60 s per frame, also with a window (repeatable captures)");
     app.add_option("--step-seconds", stepSeconds,
                    "With --fixed-step, seconds per frame instead of 1/60 (at most 0.25; reach late moments quickly)")

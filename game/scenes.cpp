@@ -5,6 +5,7 @@
 #include "game/campaign_levels/campaign_scene.h"
 #include "game/demo/demo_menu_hook.h"
 #include "game/frontend/front_scenes.h"
+#include "game/kestrelway/demo/town_demo_hook.h"
 #include "game/kestrelway/kestrelway_scenes.h"
 
 namespace game {
@@ -35,6 +36,8 @@ void buildSandbox(engine::World& world) {
 void registerScenes(engine::World& world) {
     // --demo started on the menu gets its driver there (the campaign scene brings its own).
     if (!world.service<DemoMenuHook>()) world.addService<DemoMenuHook>();
+    // ... and in town life, the hero lives its day by itself.
+    if (!world.service<Kestrelway::TownDemoHook>()) world.addService<Kestrelway::TownDemoHook>();
     frontend::registerFrontScenes(world);
     Kestrelway::registerScenes(world);
     campaign_levels::registerCampaignScene(world);

@@ -189,6 +189,7 @@ engine::Routine TaskManager::WaitAndAssign(int32_t taskID) {
     store.flush();
     sendTo(task->Starting_Object, task->Starting_Event_Name);
     task->isAssigned = true;
+    engine::Log::info("Task {} assigned: {}", task->ID, task->Description);
     pointAt(*task, true);
 }
 
@@ -235,6 +236,7 @@ void TaskManager::DoneTask(int32_t taskID) {
         }
     }
     store.flush();
+    engine::Log::info("Task {} done: {}", task->ID, task->Description);
     startRoutine(TaskDone(taskID));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
+#include "game/common/car_model.h"
 #include "game/common/game_assets.h"
 
 #include <cmath>
@@ -74,39 +75,17 @@ void Orbit::place() {
 }
 
 SceneObject& BuildCarShape(engine::World& world, SceneObject* parent, Vec3 position, float headingDegrees,
-                           Color paint) {
+                           Color paint, bool withWeapons) {
     SceneObject& car = world.createObject("CarShape", parent);
     car.setLocalPosition(position);
     car.setLocalEulerAngles({0, headingDegrees, 0});
-    MaterialRef body = material("car_paint", paint);
-    MaterialRef dark = material("car_trim", Color{0.09f, 0.10f, 0.12f, 1});
-    MaterialRef glass = material("car_glass", Color{0.16f, 0.24f, 0.32f, 1});
-    MaterialRef tyre = material("tyre", Color{0.05f, 0.05f, 0.06f, 1});
-    MaterialRef rim = material("rim", Color{0.62f, 0.64f, 0.68f, 1});
-    part(world, &car, "Body", engine::meshes::box({1.9f, 0.62f, 4.2f}), body, {0, 0.68f, 0});
-    part(world, &car, "Skirt", engine::meshes::box({1.96f, 0.22f, 4.3f}), dark, {0, 0.42f, 0});
-    part(world, &car, "Cabin", engine::meshes::box({1.62f, 0.56f, 2.1f}), glass, {0, 1.27f, -0.25f});
-    part(world, &car, "Roof", engine::meshes::box({1.66f, 0.08f, 1.9f}), body, {0, 1.58f, -0.3f});
-    part(world, &car, "Bumper", engine::meshes::box({1.98f, 0.26f, 0.22f}), dark, {0, 0.5f, 2.15f});
-    part(world, &car, "Guard", engine::meshes::box({1.5f, 0.5f, 0.12f}), dark, {0, 0.78f, 2.2f});
-    part(world, &car, "Headlight L", engine::meshes::box({0.36f, 0.14f, 0.05f}),
-         glow("headlight", Color{1, 0.95f, 0.8f, 1}, 2.5f), {-0.62f, 0.82f, 2.11f});
-    part(world, &car, "Headlight R", engine::meshes::box({0.36f, 0.14f, 0.05f}),
-         glow("headlight", Color{1, 0.95f, 0.8f, 1}, 2.5f), {0.62f, 0.82f, 2.11f});
-    part(world, &car, "Tail L", engine::meshes::box({0.4f, 0.12f, 0.05f}), glow("taillight", Color::red(), 1.6f),
-         {-0.6f, 0.82f, -2.11f});
-    part(world, &car, "Tail R", engine::meshes::box({0.4f, 0.12f, 0.05f}), glow("taillight", Color::red(), 1.6f),
-         {0.6f, 0.82f, -2.11f});
-    part(world, &car, "Gun", engine::meshes::cylinder(0.07f, 1.2f, 12), dark, {0, 1.72f, 0.4f}, {90, 0, 0});
-    part(world, &car, "Gun Mount", engine::meshes::box({0.36f, 0.16f, 0.5f}), dark, {0, 1.66f, -0.1f});
-    const float wx = 0.92f, wz = 1.38f, wr = 0.4f;
-    for (int i = 0; i < 4; ++i) {
-        float x = (i % 2 == 0) ? -wx : wx;
-        float z = (i < 2) ? wz : -wz;
-        SceneObject& wheel =
-            part(world, &car, "Wheel", engine::meshes::cylinder(wr, 0.3f, 20), tyre, {x, wr, z}, {0, 0, 90});
-        part(world, &wheel, "Rim", engine::meshes::cylinder(wr * 0.55f, 0.32f, 16), rim, {0, 0, 0});
-    }
+    // The same model the player drives, standing on its wheels.
+    SceneObject& model = world.createObject("Model", &car);
+    model.setLocalPosition({0, kCarModelGroundClearance, 0});
+    CarModelOptions look;
+    look.bodyColor = paint;
+    look.withWeapons = withWeapons;
+    BuildCarModel(world, model, look);
     return car;
 }
 
@@ -190,7 +169,7 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
 
     if (options.withCar) {
         BuildCarShape(world, &root, {0.6f, 0, 0}, 18, Color{0.80f, 0.36f, 0.10f, 1});
-        BuildCarShape(world, &root, {-3.2f, 0, -14}, 180, Color{0.22f, 0.34f, 0.52f, 1});
+        BuildCarShape(world, &root, {-3.2f, 0, -14}, 180, Color{0.22f, 0.34f, 0.52f, 1}, false);
     }
     return root;
 }

@@ -15,6 +15,8 @@
 #include "game/ironrunner/enemy.h"
 #include "game/common/builder_kit.h"
 #include "game/common/game_assets.h"
+#include "game/common/model_kit.h"
+#include "game/ironrunner/character_motion.h"
 #include "game/ironrunner/bullet_script.h"
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/enemy_ai.h"
@@ -207,28 +209,46 @@ struct Rig {
     SceneObject* legRight = nullptr;
 };
 
-// A blocky person on the rig the character clips animate: hips at 0.95 m, shoulders at 1.45 m.
+MeshRef taper(float w0, float d0, float y0, float w1, float d1, float y1) {
+    return shapes::cached<6>('t', {w0, d0, y0, w1, d1, y1},
+                             [&] { return game::kit::finishModelMesh(game::kit::frustum(w0, -d0 / 2, d0 / 2, y0, w1, -d1 / 2, d1 / 2, y1), 0.85f, 0.6f); });
+}
+
+// A person on the rig the character clips animate: hips at 0.95 m, shoulders at 1.45 m. A torso
+// broad at the shoulders over a belt, a neck and a head under a hat, arms of sleeve and hand
+// hanging from the shoulders, legs tapering to the boots.
 Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look, const RigLook& colors) {
     Rig rig;
+    const auto shirt = paint(look + " shirt", colors.shirt);
+    const auto skin = paint(look + " skin", colors.skin);
+    const auto trousers = paint(look + " trousers", colors.trousers);
     rig.body = &child(world, root, "Body", {0, 0.95f, 0});
-    show(*rig.body, part(shapes::box({0.5f, 0.6f, 0.28f}), {0, 0.3f, 0}), paint(look + " shirt", colors.shirt));
+    show(*rig.body, taper(0.4f, 0.24f, 0.0f, 0.54f, 0.3f, 0.6f), shirt);
+    SceneObject& belt = child(world, *rig.body, "Belt", {});
+    show(belt, taper(0.42f, 0.26f, -0.02f, 0.42f, 0.26f, 0.08f), paint(look + " boots", colors.boots));
     rig.head = &child(world, *rig.body, "Head", {0, 0.62f, 0});
-    show(*rig.head, part(shapes::sphere(0.16f, 14, 10), {0, 0.18f, 0}), paint(look + " skin", colors.skin));
+    show(*rig.head, part(shapes::sphere(0.15f, 12, 9), {0, 0.19f, 0.01f}, {}, {1, 1.12f, 1}), skin);
+    SceneObject& neck = child(world, *rig.head, "Neck", {});
+    show(neck, part(shapes::cylinder(0.07f, 0.12f, 8), {0, 0.02f, 0}), skin);
     SceneObject& hat = child(world, *rig.head, "Hat", {0, 0.3f, 0});
-    show(hat, part(shapes::cylinder(0.17f, 0.1f, 14), {0, 0, 0.02f}), paint(look + " hat", colors.hat));
+    show(hat, part(shapes::sphere(0.17f, 12, 6), {0, -0.02f, 0.0f}, {}, {1, 0.6f, 1.05f}), paint(look + " hat", colors.hat));
 
-    auto limb = [&](const char* name, Vec3 pivot, Vec3 size, const std::string& material, Color color) {
+    auto limb = [&](const char* name, Vec3 pivot, float length, float top, float bottom, const engine::MaterialRef& m) {
         SceneObject& o = child(world, *rig.body, name, pivot);
-        show(o, part(shapes::box(size), {0, -size.y * 0.5f, 0}), paint(look + " " + material, color));
+        show(o, taper(bottom, bottom, -length, top, top, 0), m);
         return &o;
     };
-    rig.armLeft = limb("ArmLeft", {-0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
-    rig.armRight = limb("ArmRight", {0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
-    rig.legLeft = limb("LegLeft", {-0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
-    rig.legRight = limb("LegRight", {0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
+    rig.armLeft = limb("ArmLeft", {-0.33f, 0.55f, 0}, 0.56f, 0.16f, 0.11f, shirt);
+    rig.armRight = limb("ArmRight", {0.33f, 0.55f, 0}, 0.56f, 0.16f, 0.11f, shirt);
+    for (SceneObject* arm : {rig.armLeft, rig.armRight}) {
+        SceneObject& hand = child(world, *arm, "Hand", {0, -0.6f, 0});
+        show(hand, shapes::sphere(0.065f, 8, 6), skin);
+    }
+    rig.legLeft = limb("LegLeft", {-0.11f, 0, 0}, 0.86f, 0.21f, 0.15f, trousers);
+    rig.legRight = limb("LegRight", {0.11f, 0, 0}, 0.86f, 0.21f, 0.15f, trousers);
     for (SceneObject* leg : {rig.legLeft, rig.legRight}) {
         SceneObject& boot = child(world, *leg, "Boot", {0, -0.9f, 0.05f});
-        show(boot, part(shapes::box({0.22f, 0.1f, 0.32f}), {0, 0.05f, 0}), paint(look + " boots", colors.boots));
+        show(boot, taper(0.18f, 0.32f, 0.0f, 0.15f, 0.24f, 0.14f), paint(look + " boots", colors.boots));
     }
     return rig;
 }
@@ -491,13 +511,13 @@ void FellThug(SceneObject& thug, const engine::ObjectTemplate& blast) {
         agent->resetPath();
         agent->setEnabled(false);
     }
-    if (auto* animator = thug.getComponent<engine::Animator>()) animator->setEnabled(false);
+    // He falls on his back (the "Die" clip) where he stood.
+    if (auto* animator = thug.getComponent<engine::Animator>()) animator->setTrigger("Die");
     for (engine::Collider* c : thug.getComponentsInChildren<engine::Collider>()) c->setEnabled(false);
     if (auto* alarm = thug.getComponent<engine::AudioSource>()) alarm->stop();
     thug.setTag("Untagged");
     if (RadarSystem* radar = RadarSystem::Instance.get()) radar->RemoveTarget(&thug);
     if (blast) world.instantiate(blast, thug.position() + Vec3{0, 1, 0}, Quat::identity());
-    thug.setRotation(thug.rotation() * Quat::euler(-85, 0, 0));
     world.destroy(thug, 4.0f);
 }
 
@@ -651,9 +671,8 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     auto& bodyCollider = root.addComponent<engine::CapsuleCollider>(0.35f, 1.85f);
     bodyCollider.setCenter({0, 0.925f, 0});
     walker(root, 0.4f, 1.85f, 1.6f);
-    auto& idle = rig.body->root().addComponent<engine::AnimationPlayer>();
-    idle.addClip(game::ClipFactory::idle());
-    idle.playAutomatically = true;
+    root.addComponent<engine::Animator>(game::ClipFactory::shooterEnemy());
+    root.addComponent<Campaign::CharacterMotion>();
     auto& ai = root.addComponent<Campaign::CharacterAI>();
     armShooter(world, root, ai, options, launcher, firingPoint, bodyCollider);
     for (engine::BoxCollider* c : root.getComponentsInChildren<engine::BoxCollider>(true)) {

@@ -13,6 +13,7 @@
 #include "game/ironrunner/radar_system.h"
 #include "game/campaign_levels/street_signs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -282,6 +283,7 @@ void buildSurfaces(Context& ctx) {
                     out.normals.push_back(src < m.normals.size() ? normals.transformDirection(m.normals[src]).normalized()
                                                                  : Vec3::up());
                     out.uvs.push_back(src < m.uvs.size() ? m.uvs[src] : Vec2{});
+                    out.colors.push_back(src < m.colors.size() ? m.colors[src] : Color::white());
                 }
                 out.indices.push_back(v->second);
             }
@@ -576,7 +578,108 @@ void buildEdge(Context& ctx, const TownLayout& town) {
         SceneObject& part = staticObject(ctx, "Edge " + std::to_string(++i), s.center, &edge);
         part.addComponent<engine::BoxCollider>(s.size);
     }
-    show(ctx, edge, mb.done("edge"), {ctx.palette.concrete});
+    // A clipped hedge rather than a grey wall, so the town's edge reads as country beyond.
+    show(ctx, edge, mb.done("edge"), {material("hedge", Color::rgb8(70, 112, 56), GameAssets::of(ctx.world).texture("grass"))});
+}
+
+// The land beyond the edge walls, so no camera looks out onto a flat band or the void: hills
+// that rise from the grass's edge to a crest all round, a tree line on their lower slopes and a
+// city's skyline in the haze to the north east. Three large static meshes, no shadows; fog
+// melts them into the sky.
+float hillHeight(float radius, float angle, float inner) {
+    const float t = std::clamp((radius - inner) / 170.0f, 0.0f, 1.0f);
+    const float rise = t * t * (3 - 2 * t);
+    const float roll = 0.62f + 0.2f * std::sin(3 * angle + 1.3f) + 0.12f * std::sin(7 * angle + 0.4f) +
+                       0.06f * std::sin(17 * angle + 2.1f);
+    return -0.4f + rise * 46.0f * roll;
+}
+
+void buildSurroundings(Context& ctx, const TownLayout& town) {
+    const float inner = town.halfExtent + 40;  // the town's grass ends here
+    const float outer = inner + 520;
+    constexpr int kAround = 96, kOut = 9;
+    auto colourAt = [](float height, float noise01) {
+        const Color low = Color::rgb8(96, 140, 70), high = Color::rgb8(120, 150, 96);
+        const Color c = Color::lerp(low, high, std::clamp(height / 46.0f, 0.0f, 1.0f));
+        const float n = 0.9f + 0.2f * noise01;
+        return Color(c.r * n, c.g * n, c.b * n, 1);
+    };
+    Mesh hills;
+    for (int j = 0; j <= kOut; ++j) {
+        const float f = float(j) / float(kOut);
+        const float r = inner + (outer - inner) * f * f;
+        for (int i = 0; i <= kAround; ++i) {
+            const float a = float(i) / float(kAround) * 2 * engine::kPi;
+            const float h = hillHeight(r, a, inner);
+            hills.positions.push_back({std::sin(a) * r, h, std::cos(a) * r});
+            hills.uvs.push_back({float(i) * 0.25f, f * 6});
+            hills.colors.push_back(colourAt(h, noise(i, j, 71)));
+        }
+    }
+    for (int j = 0; j < kOut; ++j) {
+        for (int i = 0; i < kAround; ++i) {
+            const uint32_t a = uint32_t(j * (kAround + 1) + i), b = a + 1, c = a + uint32_t(kAround + 1), d = c + 1;
+            hills.indices.insert(hills.indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    hills.recalculateNormals();
+    // Normals should face up; flip the winding if the grid came out the other way round.
+    if (!hills.normals.empty() && hills.normals[size_t(kAround + 2)].y < 0) {
+        for (size_t k = 0; k + 2 < hills.indices.size(); k += 3) std::swap(hills.indices[k + 1], hills.indices[k + 2]);
+        hills.recalculateNormals();
+    }
+    auto hillMesh = std::make_shared<Mesh>(std::move(hills));
+    hillMesh->name = "hills";
+    hillMesh->finish();
+    SceneObject& land = staticObject(ctx, "Hills", {});
+    show(ctx, land, hillMesh, {material("hills", Color::white())}).castShadows = false;
+
+    // Trees on the lower slopes: a trunk under two cones, in shades of green.
+    static const MeshRef cone = engine::meshes::cone(1, 1, 7);
+    static const MeshRef trunk = engine::meshes::cylinder(1, 1, 5);
+    Mesh crowns, trunks;
+    uint32_t seed = 9127;
+    auto random01 = [&] { seed = hash(seed + 0x9e3779b9U); return float(seed & 0xffff) / 65535.0f; };
+    for (int k = 0; k < 260; ++k) {
+        const float a = random01() * 2 * engine::kPi;
+        const float r = inner + 18 + random01() * 110;
+        const float y = hillHeight(r, a, inner) - 0.5f;
+        const float size = 0.8f + random01() * 0.7f;
+        const Vec3 at{std::sin(a) * r, y, std::cos(a) * r};
+        const size_t first = crowns.positions.size();
+        crowns.append(*cone, Mat4::trs(at + Vec3{0, 4.5f * size, 0}, {}, {2.6f * size, 5.5f * size, 2.6f * size}));
+        crowns.append(*cone, Mat4::trs(at + Vec3{0, 7.5f * size, 0}, {}, {1.9f * size, 4.5f * size, 1.9f * size}));
+        const float shade = 0.75f + 0.35f * random01();
+        crowns.colors.resize(crowns.positions.size(), Color::white());
+        for (size_t v = first; v < crowns.positions.size(); ++v) {
+            const float up = std::clamp((crowns.positions[v].y - at.y) / (12 * size), 0.0f, 1.0f);
+            const float s2 = shade * (0.7f + 0.3f * up);
+            crowns.colors[v] = Color(s2 * (0.85f + 0.15f * random01()), s2, s2 * 0.9f, 1);
+        }
+        trunks.append(*trunk, Mat4::trs(at + Vec3{0, 2.5f * size, 0}, {}, {0.3f * size, 5 * size, 0.3f * size}));
+    }
+    for (Mesh* m : {&crowns, &trunks}) m->finish();
+    SceneObject& woods = staticObject(ctx, "Tree Line", {});
+    show(ctx, woods, std::make_shared<Mesh>(std::move(crowns)), {material("far leaves", Color::rgb8(66, 118, 58))})
+        .castShadows = false;
+    SceneObject& woodsTrunks = staticObject(ctx, "Tree Line Trunks", {});
+    show(ctx, woodsTrunks, std::make_shared<Mesh>(std::move(trunks)), {material("far bark", Color::rgb8(90, 64, 44))})
+        .castShadows = false;
+
+    // The city far off: towers of a few heights over an arc of the horizon, behind the crest.
+    MeshBuilder city;
+    for (int k = 0; k < 40; ++k) {
+        const float a = 0.35f + 1.1f * float(k) / 40.0f + 0.02f * random01();
+        const float r = inner + 300 + random01() * 120;
+        const float base = hillHeight(r, a, inner) - 2;
+        const float h = 25 + random01() * random01() * 90;
+        const float w = 12 + random01() * 18;
+        const Vec3 at{std::sin(a) * r, base + h / 2, std::cos(a) * r};
+        city.box(at, {w, h, w * (0.7f + 0.6f * random01())}, Quat::euler(0, a * engine::kRadToDeg, 0));
+        if (h > 70) city.box(at + Vec3{0, h / 2 + 6, 0}, {1, 12, 1});  // a mast
+    }
+    SceneObject& skyline = staticObject(ctx, "Skyline", {});
+    show(ctx, skyline, city.done("skyline"), {material("skyline", Color::rgb8(132, 142, 160))}).castShadows = false;
 }
 
 // The radar's view of the town: one flat picture of the ground plan (grass, streets, squares,
@@ -640,6 +743,7 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
     buildLamps(ctx, town);
     ctx.renderers += BuildStreetSigns(world, root, town, layer);
     buildEdge(ctx, town);
+    buildSurroundings(ctx, town);
     buildSurfaces(ctx);
     buildRadarMap(world, town);
     return {&root, ctx.renderers};
@@ -653,12 +757,14 @@ void ApplyTownAtmosphere(engine::World& world) {
     s.ambientIntensity = 1;
     s.fog = true;
     s.fogMode = engine::FogMode::ExponentialSquared;
-    s.fogColor = Color(0.7f, 0.74f, 0.78f);
+    // The fog is the horizon's colour, so the hills and the skyline melt into the sky.
+    s.fogColor = Color(0.76f, 0.79f, 0.82f);
     s.fogDensity = 0.0045f;
     s.skybox = engine::RenderSettings::makeProceduralSky();
     s.skybox->setColor("_SkyTint", Color(0.36f, 0.55f, 0.86f));
-    s.skybox->setColor("_HorizonColor", Color(0.78f, 0.8f, 0.82f));
-    s.skybox->setColor("_GroundColor", Color(0.4f, 0.38f, 0.34f));
+    s.skybox->setColor("_HorizonColor", Color(0.76f, 0.79f, 0.82f));
+    // Below the horizon only where the hills leave a gap: the fogged hills' colour.
+    s.skybox->setColor("_GroundColor", Color(0.56f, 0.62f, 0.56f));
     s.setSkyFloat("_Exposure", 1.1f);
     s.setSkyFloat("_SunSize", 0.05f);
 

@@ -607,6 +607,31 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
         SceneObject& w = child(world, root, "Wheel " + std::to_string(i++), at, Quat::euler(0, 0, 90));
         piece(w, shapes::cylinder(0.45f, 0.35f, 14), dark, 40);
     }
+    // What makes it read as a truck from the road: the cab's side glass, lamps, grille and
+    // bumper, the load bed's sides and tailgate, mudguards over the wheels and an exhaust stack.
+    // Seen only: the pieces above keep the shapes the truck bursts into.
+    auto lamp = paint("truck lamps", Color(1.0f, 0.9f, 0.6f), true);
+    SceneObject& cabDetail = child(world, cab, "Cab Detail", {});
+    show(cabDetail, part(shapes::box({1.94f, 0.36f, 1.0f}), {0, 0.15f, -0.1f}), glass);
+    SceneObject& cabTrim = child(world, cab, "Cab Trim", {});
+    show(cabTrim, part(shapes::box({2.1f, 0.22f, 0.2f}), {0, -0.85f, 0.78f}), dark);
+    SceneObject& grille = child(world, cab, "Grille", {});
+    show(grille, part(shapes::box({1.0f, 0.34f, 0.04f}), {0, -0.2f, 0.71f}), dark);
+    SceneObject& lamps = child(world, cab, "Lamps", {});
+    show(lamps, part(shapes::box({1.6f, 0.12f, 0.05f}), {0, -0.3f, 0.72f}), lamp).castShadows = false;
+    SceneObject& stack = child(world, root, "Exhaust", {0.85f, 1.9f, 0.45f});
+    show(stack, shapes::cylinder(0.07f, 1.2f, 8), dark);
+    for (float x : {-0.97f, 0.97f}) {
+        SceneObject& side = child(world, root, x < 0 ? "Bed Side L" : "Bed Side R", {x, 1.2f, -0.75f});
+        show(side, shapes::box({0.08f, 0.42f, 2.5f}), olive);
+    }
+    SceneObject& tailgate = child(world, root, "Tailgate", {0, 1.2f, -1.98f});
+    show(tailgate, shapes::box({2.0f, 0.42f, 0.08f}), olive);
+    for (Vec3 at : wheels) {
+        SceneObject& guard = child(world, root, "Mudguard", at + Vec3{at.x * 0.02f, 0.5f, 0});
+        show(guard, shapes::box({0.42f, 0.08f, 1.05f}), dark);
+    }
+
     SceneObject& turntable = child(world, root, "Turntable", {0, 1.1f, -0.9f});
     piece(turntable, shapes::cylinder(0.6f, 0.25f, 16), dark, 80);
 
@@ -619,6 +644,14 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
                                   {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0.95f}, Quat::euler(90, 0, 0));
         show(tube, shapes::cylinder(0.11f, 0.12f, 10), dark);
     }
+    // The missiles' red noses in the tubes and the arm the pod is raised on.
+    SceneObject& noses = child(world, pod, "Noses", {0, 0, 0.98f});
+    for (int t = 0; t < 4; ++t) {
+        SceneObject& nose = child(world, noses, "Nose", {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0}, Quat::euler(90, 0, 0));
+        show(nose, shapes::cone(0.08f, 0.16f, 8), paint("missile nose", Color::rgb8(190, 40, 30)));
+    }
+    SceneObject& arm = child(world, launcher, "Arm", {0, -0.5f, -0.2f});
+    show(arm, shapes::box({0.5f, 0.8f, 0.3f}), dark);
     SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.55f, 1.3f});
 
     auto& body = root.addComponent<engine::BoxCollider>(Vec3{2.1f, 1.8f, 4.1f});

@@ -9,6 +9,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
+#include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/campaign_levels/street_signs.h"
@@ -290,7 +291,14 @@ void buildSurfaces(Context& ctx) {
                     out.normals.push_back(src < m.normals.size() ? normals.transformDirection(m.normals[src]).normalized()
                                                                  : Vec3::up());
                     out.uvs.push_back(src < m.uvs.size() ? m.uvs[src] : Vec2{});
-                    out.colors.push_back(src < m.colors.size() ? m.colors[src] : Color::white());
+                    // Walls and posts darken towards the ground they stand on (the occlusion
+                    // bake will deepen this where it finds creases); flat ground stays as painted.
+                    Color c = src < m.colors.size() ? m.colors[src] : Color::white();
+                    if (std::fabs(out.normals.back().y) < 0.5f) {
+                        const float shade = 0.72f + 0.28f * std::clamp(out.positions.back().y / 2.5f, 0.0f, 1.0f);
+                        c = Color(c.r * shade, c.g * shade, c.b * shade, c.a);
+                    }
+                    out.colors.push_back(c);
                 }
                 out.indices.push_back(v->second);
             }
@@ -683,104 +691,19 @@ void buildEdge(Context& ctx, const TownLayout& town) {
     show(ctx, edge, mb.done("edge"), {material("hedge", Color::rgb8(70, 112, 56), GameAssets::of(ctx.world).texture("grass"))});
 }
 
-// The land beyond the edge walls, so no camera looks out onto a flat band or the void: hills
-// that rise from the grass's edge to a crest all round, a tree line on their lower slopes and a
-// city's skyline in the haze to the north east. Three large static meshes, no shadows; fog
-// melts them into the sky.
-float hillHeight(float radius, float angle, float inner) {
-    const float t = std::clamp((radius - inner) / 170.0f, 0.0f, 1.0f);
-    const float rise = t * t * (3 - 2 * t);
-    const float roll = 0.62f + 0.2f * std::sin(3 * angle + 1.3f) + 0.12f * std::sin(7 * angle + 0.4f) +
-                       0.06f * std::sin(17 * angle + 2.1f);
-    return -0.4f + rise * 46.0f * roll;
-}
-
+// The land beyond the edge walls (see game/common/distant_land.h).
 void buildSurroundings(Context& ctx, const TownLayout& town) {
-    const float inner = town.halfExtent + 40;  // the town's grass ends here
-    const float outer = inner + 520;
-    constexpr int kAround = 96, kOut = 9;
-    auto colourAt = [](float height, float noise01) {
-        const Color low = Color::rgb8(96, 140, 70), high = Color::rgb8(120, 150, 96);
-        const Color c = Color::lerp(low, high, std::clamp(height / 46.0f, 0.0f, 1.0f));
-        const float n = 0.9f + 0.2f * noise01;
-        return Color(c.r * n, c.g * n, c.b * n, 1);
+    game::DistantLandOptions options;
+    options.innerRadius = town.halfExtent + 40;  // the town's grass ends here
+    const game::DistantLand land = game::BuildDistantLand(options);
+    auto place = [&](const char* name, const MeshRef& mesh, engine::MaterialRef m) {
+        SceneObject& o = staticObject(ctx, name, {});
+        show(ctx, o, mesh, {std::move(m)}).castShadows = false;
     };
-    Mesh hills;
-    for (int j = 0; j <= kOut; ++j) {
-        const float f = float(j) / float(kOut);
-        const float r = inner + (outer - inner) * f * f;
-        for (int i = 0; i <= kAround; ++i) {
-            const float a = float(i) / float(kAround) * 2 * engine::kPi;
-            const float h = hillHeight(r, a, inner);
-            hills.positions.push_back({std::sin(a) * r, h, std::cos(a) * r});
-            hills.uvs.push_back({float(i) * 0.25f, f * 6});
-            hills.colors.push_back(colourAt(h, noise(i, j, 71)));
-        }
-    }
-    for (int j = 0; j < kOut; ++j) {
-        for (int i = 0; i < kAround; ++i) {
-            const uint32_t a = uint32_t(j * (kAround + 1) + i), b = a + 1, c = a + uint32_t(kAround + 1), d = c + 1;
-            hills.indices.insert(hills.indices.end(), {a, c, b, b, c, d});
-        }
-    }
-    hills.recalculateNormals();
-    // Normals should face up; flip the winding if the grid came out the other way round.
-    if (!hills.normals.empty() && hills.normals[size_t(kAround + 2)].y < 0) {
-        for (size_t k = 0; k + 2 < hills.indices.size(); k += 3) std::swap(hills.indices[k + 1], hills.indices[k + 2]);
-        hills.recalculateNormals();
-    }
-    auto hillMesh = std::make_shared<Mesh>(std::move(hills));
-    hillMesh->name = "hills";
-    hillMesh->finish();
-    SceneObject& land = staticObject(ctx, "Hills", {});
-    show(ctx, land, hillMesh, {material("hills", Color::white())}).castShadows = false;
-
-    // Trees on the lower slopes: a trunk under two cones, in shades of green.
-    static const MeshRef cone = engine::meshes::cone(1, 1, 7);
-    static const MeshRef trunk = engine::meshes::cylinder(1, 1, 5);
-    Mesh crowns, trunks;
-    uint32_t seed = 9127;
-    auto random01 = [&] { seed = hash(seed + 0x9e3779b9U); return float(seed & 0xffff) / 65535.0f; };
-    for (int k = 0; k < 260; ++k) {
-        const float a = random01() * 2 * engine::kPi;
-        const float r = inner + 18 + random01() * 110;
-        const float y = hillHeight(r, a, inner) - 0.5f;
-        const float size = 0.8f + random01() * 0.7f;
-        const Vec3 at{std::sin(a) * r, y, std::cos(a) * r};
-        const size_t first = crowns.positions.size();
-        crowns.append(*cone, Mat4::trs(at + Vec3{0, 4.5f * size, 0}, {}, {2.6f * size, 5.5f * size, 2.6f * size}));
-        crowns.append(*cone, Mat4::trs(at + Vec3{0, 7.5f * size, 0}, {}, {1.9f * size, 4.5f * size, 1.9f * size}));
-        const float shade = 0.75f + 0.35f * random01();
-        crowns.colors.resize(crowns.positions.size(), Color::white());
-        for (size_t v = first; v < crowns.positions.size(); ++v) {
-            const float up = std::clamp((crowns.positions[v].y - at.y) / (12 * size), 0.0f, 1.0f);
-            const float s2 = shade * (0.7f + 0.3f * up);
-            crowns.colors[v] = Color(s2 * (0.85f + 0.15f * random01()), s2, s2 * 0.9f, 1);
-        }
-        trunks.append(*trunk, Mat4::trs(at + Vec3{0, 2.5f * size, 0}, {}, {0.3f * size, 5 * size, 0.3f * size}));
-    }
-    for (Mesh* m : {&crowns, &trunks}) m->finish();
-    SceneObject& woods = staticObject(ctx, "Tree Line", {});
-    show(ctx, woods, std::make_shared<Mesh>(std::move(crowns)), {material("far leaves", Color::rgb8(66, 118, 58))})
-        .castShadows = false;
-    SceneObject& woodsTrunks = staticObject(ctx, "Tree Line Trunks", {});
-    show(ctx, woodsTrunks, std::make_shared<Mesh>(std::move(trunks)), {material("far bark", Color::rgb8(90, 64, 44))})
-        .castShadows = false;
-
-    // The city far off: towers of a few heights over an arc of the horizon, behind the crest.
-    MeshBuilder city;
-    for (int k = 0; k < 40; ++k) {
-        const float a = 0.35f + 1.1f * float(k) / 40.0f + 0.02f * random01();
-        const float r = inner + 300 + random01() * 120;
-        const float base = hillHeight(r, a, inner) - 2;
-        const float h = 25 + random01() * random01() * 90;
-        const float w = 12 + random01() * 18;
-        const Vec3 at{std::sin(a) * r, base + h / 2, std::cos(a) * r};
-        city.box(at, {w, h, w * (0.7f + 0.6f * random01())}, Quat::euler(0, a * engine::kRadToDeg, 0));
-        if (h > 70) city.box(at + Vec3{0, h / 2 + 6, 0}, {1, 12, 1});  // a mast
-    }
-    SceneObject& skyline = staticObject(ctx, "Skyline", {});
-    show(ctx, skyline, city.done("skyline"), {material("skyline", Color::rgb8(132, 142, 160))}).castShadows = false;
+    place("Hills", land.hills, material("hills", Color::white()));
+    place("Tree Line", land.crowns, material("far leaves", Color::rgb8(66, 118, 58)));
+    place("Tree Line Trunks", land.trunks, material("far bark", Color::rgb8(90, 64, 44)));
+    place("Skyline", land.skyline, material("skyline", Color::rgb8(132, 142, 160)));
 }
 
 // The radar's view of the town: one flat picture of the ground plan (grass, streets, squares,

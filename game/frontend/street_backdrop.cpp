@@ -10,6 +10,7 @@
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
 #include "game/common/car_model.h"
+#include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
 
 #include <cmath>
@@ -166,6 +167,24 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
         part(world, &tree, "Trunk", engine::meshes::cylinder(0.16f, 2.4f, 10), trunk, {0, 1.2f, 0}, {}, true);
         part(world, &tree, "Crown", engine::meshes::sphere(1.4f, 16, 10), leaves, {0, 3.1f, 0}, {}, true);
     }
+
+    // The country round the street, so the orbit never looks out at a bare horizon.
+    DistantLandOptions far;
+    far.innerRadius = 110;  // the grass's edge
+    far.depth = 280;
+    far.crest = 32;
+    far.trees = 160;
+    far.towers = 24;
+    far.skylineFrom = 2.2f;
+    const DistantLand land = BuildDistantLand(far);
+    auto distant = [&](const char* name, engine::MeshRef mesh, MaterialRef m) {
+        part(world, &root, name, std::move(mesh), std::move(m), {}, {}, true).getComponent<engine::MeshRenderer>()->castShadows =
+            false;
+    };
+    distant("Hills", land.hills, material("hills", Color::white()));
+    distant("Tree Line", land.crowns, material("far leaves", Color{0.26f, 0.46f, 0.23f, 1}));
+    distant("Tree Line Trunks", land.trunks, material("far bark", Color{0.35f, 0.25f, 0.17f, 1}));
+    distant("Skyline", land.skyline, material("skyline", Color{0.52f, 0.55f, 0.62f, 1}));
 
     if (options.withCar) {
         BuildCarShape(world, &root, {0.6f, 0, 0}, 18, Color{0.80f, 0.36f, 0.10f, 1});

@@ -128,6 +128,24 @@ void buildWeapons(engine::World& world, const game::CarModel& model, PlayerCar& 
     car.weaponMachineGun = &turret;
     car.machineGunBarrel = &barrel;
     car.firingPointMachinegun = &muzzle;
+    // A short star of flame at the muzzle with each round, and a few sparks thrown ahead.
+    auto& gunFlash = muzzle.addComponent<engine::ParticleEffect>();
+    gunFlash.playOnAwake = false;
+    gunFlash.looping = false;
+    gunFlash.duration = 0.05f;
+    gunFlash.rateOverTime = 0;
+    gunFlash.burstCount = 6;
+    gunFlash.startLifetime = {0.04f, 0.08f};
+    gunFlash.startSpeed = {1, 6};
+    gunFlash.startSize = {0.25f, 0.5f};
+    gunFlash.endSize = 0.1f;
+    gunFlash.startColor = Color::rgb8(255, 214, 120);
+    gunFlash.endColor = Color(1, 0.5f, 0.1f, 0);
+    gunFlash.shapeAngle = 12;
+    gunFlash.lengthScale = 0.02f;
+    gunFlash.space = engine::SimulationSpace::World;
+    gunFlash.blend = engine::BlendMode::Additive;
+    car.machineGunFlash = &gunFlash;
 
     // Missile pods over the front fenders, each with two tubes; muzzles just ahead of the tubes.
     for (int side = 0; side < 2; ++side) {

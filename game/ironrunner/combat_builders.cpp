@@ -382,7 +382,11 @@ SceneObject& buildRock(engine::World& world, Vec3 position, float yaw, Vec3 size
 engine::ObjectTemplate BulletImpactTemplate(const ProjectileOptions& options) {
     bool withSound = options.withSound;
     return {"Bullet Impact", [withSound](SceneObject& o) {
-                burst(o, 10, {2, 6}, {0.15f, 0.35f}, {0.05f, 0.12f}, Color(1, 0.8f, 0.4f), 0.3f, 1);
+                // Sparks drawn as streaks, and a puff of dust from what was struck.
+                burst(o, 12, {3, 8}, {0.15f, 0.35f}, {0.04f, 0.08f}, Color(1, 0.8f, 0.4f), 0.03f, 1.2f).lengthScale = 0.035f;
+                SceneObject& dust = o.world().createObject("Dust", &o);
+                auto& puff = burst(dust, 5, {0.4f, 1.4f}, {0.5f, 0.9f}, {0.25f, 0.45f}, Color(0.62f, 0.56f, 0.48f, 0.55f), 1.4f, -0.05f);
+                puff.blend = engine::BlendMode::Transparent;
                 blastSound(o, clipFor(o.world(), game::clips::kBulletImpactGround, withSound), 40);
                 o.world().destroy(o, 2.0f);
             }};
@@ -391,9 +395,20 @@ engine::ObjectTemplate BulletImpactTemplate(const ProjectileOptions& options) {
 engine::ObjectTemplate MissileExplosionTemplate(const ProjectileOptions& options) {
     bool withSound = options.withSound;
     return {"Missile Explosion", [withSound](SceneObject& o) {
+                // A white flash, a ball of fire, sparks flying, dark debris falling back and a
+                // column of smoke that lingers.
+                SceneObject& flash = o.world().createObject("Flash", &o);
+                burst(flash, 2, {0, 0.5f}, {0.1f, 0.16f}, {4.5f, 6.0f}, Color(1, 0.95f, 0.8f), 6, 0);
                 burst(o, 40, {3, 10}, {0.4f, 1.0f}, {0.5f, 1.2f}, Color(1, 0.55f, 0.15f), 2.5f, -0.2f);
+                SceneObject& sparks = o.world().createObject("Sparks", &o);
+                burst(sparks, 30, {8, 20}, {0.3f, 0.8f}, {0.05f, 0.1f}, Color(1, 0.85f, 0.45f), 0.05f, 1.0f).lengthScale = 0.03f;
+                SceneObject& debris = o.world().createObject("Debris", &o);
+                auto& chunks = burst(debris, 14, {5, 12}, {0.9f, 1.6f}, {0.15f, 0.3f}, Color(0.16f, 0.14f, 0.12f), 0.2f, 1.6f);
+                chunks.blend = engine::BlendMode::Transparent;
+                chunks.drag = 0.3f;
+                chunks.endColor = Color(0.16f, 0.14f, 0.12f, 0);
                 SceneObject& smoke = o.world().createObject("Smoke", &o);
-                auto& fx = burst(smoke, 16, {1, 3}, {1.2f, 2.2f}, {1.0f, 1.8f}, Color(0.35f, 0.33f, 0.3f), 3, -0.1f);
+                auto& fx = burst(smoke, 22, {1, 3.5f}, {1.6f, 3.0f}, {1.0f, 1.8f}, Color(0.35f, 0.33f, 0.3f, 0.8f), 4.5f, -0.15f);
                 fx.blend = engine::BlendMode::Transparent;
                 blastSound(o, clipFor(o.world(), game::clips::kExplosion, withSound), 150);
                 o.world().destroy(o, 4.0f);
@@ -476,6 +491,7 @@ GunController& ArmPlayerCar(engine::World& world, const PlayerCar& car, const Pr
     }
     for (SceneObject* muzzle : car.firingPointsMissiles) gun.FiringPoints_Missiles.emplace_back(muzzle);
     for (engine::ParticleEffect* flash : car.missileMuzzleFlashes) gun.Particle_Missile_Firing_Explosion.emplace_back(flash);
+    gun.Particle_MachineGun_Flash = engine::Ref<engine::ParticleEffect>(car.machineGunFlash);
     gun.Weapon_MachineGun = engine::Ref<SceneObject>(car.weaponMachineGun);
     gun.Weapon_MissileLeft = engine::Ref<SceneObject>(car.weaponMissileLeft);
     gun.Weapon_MissileRight = engine::Ref<SceneObject>(car.weaponMissileRight);

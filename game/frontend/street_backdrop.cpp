@@ -12,6 +12,7 @@
 #include "game/common/car_model.h"
 #include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
+#include "game/common/model_kit.h"
 
 #include <cmath>
 #include <memory>
@@ -127,6 +128,7 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
     MaterialRef roof = material("roof", Color{0.42f, 0.20f, 0.16f, 1});
     MaterialRef window = material("window", Color{0.20f, 0.28f, 0.36f, 1});
     MaterialRef door = material("door", Color{0.30f, 0.20f, 0.14f, 1}, assets.texture("wood"));
+    MaterialRef trim = material("trim", Color{0.92f, 0.90f, 0.86f, 1});
     for (int i = 0; i < options.houses; ++i) {
         for (float side : {-1.0f, 1.0f}) {
             int k = i * 2 + (side > 0 ? 1 : 0);
@@ -140,13 +142,22 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
             MaterialRef wall = (k % 3 == 0) ? brick : material("plaster", walls[k % 4], assets.texture("concrete"));
             part(world, &house, "Walls", engine::meshes::box({width, height, 7}), wall, {0, height * 0.5f, 0}, {},
                  true);
-            part(world, &house, "Roof", engine::meshes::box({width + 0.6f, 0.5f, 7.6f}), roof,
-                 {0, height + 0.25f, 0}, {}, true);
-            part(world, &house, "Door", engine::meshes::box({1.2f, 2.2f, 0.1f}), door, {0, 1.1f, 3.52f}, {}, true);
-            for (int w = 0; w < 2; ++w) {
-                float wxp = (w == 0 ? -1.0f : 1.0f) * width * 0.27f;
-                part(world, &house, "Window", engine::meshes::box({1.3f, 1.1f, 0.1f}), window,
-                     {wxp, height * 0.62f, 3.52f}, {}, true);
+            // A pitched roof over the eaves, a chimney, a framed door with its step, framed
+            // windows with sills on both storeys.
+            const float pitch = 1.6f + float(k % 2);
+            part(world, &house, "Roof", kit::frustum(width + 0.8f, -4.0f, 4.0f, 0, width + 0.8f, -0.15f, 0.15f, pitch), roof,
+                 {0, height - 0.05f, 0}, {}, true);
+            part(world, &house, "Chimney", engine::meshes::box({0.6f, 1.6f, 0.6f}), trim, {width * 0.3f, height + pitch * 0.7f, -1.2f},
+                 {}, true);
+            part(world, &house, "Door", engine::meshes::box({1.2f, 2.2f, 0.1f}), door, {0, 1.1f, 3.55f}, {}, true);
+            part(world, &house, "Door Frame", engine::meshes::box({1.6f, 2.5f, 0.08f}), trim, {0, 1.25f, 3.51f}, {}, true);
+            part(world, &house, "Step", engine::meshes::box({1.9f, 0.18f, 0.6f}), trim, {0, 0.09f, 3.8f}, {}, true);
+            for (int w = 0; w < 4; ++w) {
+                float wxp = (w % 2 == 0 ? -1.0f : 1.0f) * width * 0.3f;
+                float wy = w < 2 ? 1.7f : std::max(3.6f, height * 0.7f);
+                part(world, &house, "Window Frame", engine::meshes::box({1.5f, 1.3f, 0.08f}), trim, {wxp, wy, 3.51f}, {}, true);
+                part(world, &house, "Window", engine::meshes::box({1.3f, 1.1f, 0.1f}), window, {wxp, wy, 3.53f}, {}, true);
+                part(world, &house, "Sill", engine::meshes::box({1.7f, 0.1f, 0.25f}), trim, {wxp, wy - 0.7f, 3.6f}, {}, true);
             }
         }
     }
@@ -165,7 +176,10 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
         SceneObject& tree = world.createObject("Tree", &root);
         tree.setLocalPosition({-side * 5.4f, 0, z + 6});
         part(world, &tree, "Trunk", engine::meshes::cylinder(0.16f, 2.4f, 10), trunk, {0, 1.2f, 0}, {}, true);
-        part(world, &tree, "Crown", engine::meshes::sphere(1.4f, 16, 10), leaves, {0, 3.1f, 0}, {}, true);
+        // A crown of three overlapping clumps rather than one ball.
+        part(world, &tree, "Crown", engine::meshes::sphere(1.4f, 12, 8), leaves, {0, 3.1f, 0}, {}, true);
+        part(world, &tree, "Crown", engine::meshes::sphere(1.0f, 10, 7), leaves, {0.7f, 3.9f, 0.3f}, {}, true);
+        part(world, &tree, "Crown", engine::meshes::sphere(0.9f, 10, 7), leaves, {-0.5f, 4.2f, -0.4f}, {}, true);
     }
 
     // The country round the street, so the orbit never looks out at a bare horizon.

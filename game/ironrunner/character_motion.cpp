@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/render/effects.h"
 #include "game/ironrunner/character_ai.h"
 
 namespace Campaign {
@@ -29,6 +30,8 @@ void CharacterMotion::update() {
     if (ai && ai->LastFiring_Time != lastShot_) {
         lastShot_ = ai->LastFiring_Time;
         animator->setTrigger("Attack");
+        if (engine::ParticleEffect* flash = muzzleFlash.get()) flash->play();
+        if (engine::ParticleEffect* blast = backBlast.get()) blast->play();
     }
 }
 

@@ -9,6 +9,7 @@
 namespace engine {
 class Animator;
 class NavAgent;
+class ParticleEffect;
 }  // namespace engine
 
 namespace Campaign {
@@ -20,6 +21,9 @@ public:
     // Speeds (m/s) above which he walks and runs.
     float walkSpeed = 0.2f;
     float runSpeed = 2.5f;
+    // Played as each missile leaves: the flash at the tube's mouth and the blast out of its back.
+    engine::Ref<engine::ParticleEffect> muzzleFlash;
+    engine::Ref<engine::ParticleEffect> backBlast;
 
     void start() override;
     void update() override;

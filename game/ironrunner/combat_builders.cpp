@@ -721,7 +721,30 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     bodyCollider.setCenter({0, 0.925f, 0});
     walker(root, 0.4f, 1.85f, 1.6f);
     root.addComponent<engine::Animator>(game::ClipFactory::shooterEnemy());
-    root.addComponent<Campaign::CharacterMotion>();
+    auto& motion = root.addComponent<Campaign::CharacterMotion>();
+    auto launchFx = [&](SceneObject& at, int count, Color color, engine::FloatRange speed, float endSize, bool smoke) {
+        auto& fx = at.addComponent<engine::ParticleEffect>();
+        fx.playOnAwake = false;
+        fx.looping = false;
+        fx.duration = 0.1f;
+        fx.rateOverTime = 0;
+        fx.burstCount = count;
+        fx.startLifetime = smoke ? engine::FloatRange{0.6f, 1.2f} : engine::FloatRange{0.06f, 0.14f};
+        fx.startSpeed = speed;
+        fx.startSize = smoke ? engine::FloatRange{0.3f, 0.6f} : engine::FloatRange{0.3f, 0.6f};
+        fx.endSize = endSize;
+        fx.startColor = color;
+        fx.endColor = Color(color.r, color.g, color.b, 0);
+        fx.shapeAngle = smoke ? 30 : 15;
+        fx.drag = smoke ? 2.0f : 0;
+        fx.space = engine::SimulationSpace::World;
+        fx.blend = smoke ? engine::BlendMode::Transparent : engine::BlendMode::Additive;
+        return &fx;
+    };
+    SceneObject& mouth = child(world, tube, "Muzzle Flash", {0, 0, 0.7f});
+    motion.muzzleFlash = engine::Ref<engine::ParticleEffect>(launchFx(mouth, 8, Color::rgb8(255, 200, 110), {1, 5}, 0.2f, false));
+    SceneObject& rear = child(world, tube, "Back Blast", {0, 0, -0.7f}, Quat::euler(0, 180, 0));
+    motion.backBlast = engine::Ref<engine::ParticleEffect>(launchFx(rear, 10, Color(0.8f, 0.78f, 0.74f, 0.6f), {2, 5}, 2.0f, true));
     auto& ai = root.addComponent<Campaign::CharacterAI>();
     armShooter(world, root, ai, options, launcher, firingPoint, bodyCollider);
     for (engine::BoxCollider* c : root.getComponentsInChildren<engine::BoxCollider>(true)) {

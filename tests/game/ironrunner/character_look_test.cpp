@@ -3,6 +3,7 @@
 
 #include "combat_fixture.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/render/effects.h"
 #include "engine/render/renderers.h"
 #include "game/common/clip_factory.h"
 #include "game/ironrunner/character_ai.h"
@@ -82,6 +83,10 @@ TEST_F(CharacterLook, ASoldierWalksShootsFromTheShoulderAndStopsWhenBlownApart) 
     EXPECT_EQ(animator->currentState(), "Idle");
     // A missile leaving (the AI stamps its firing time): he braces and takes the kick.
     ai->LastFiring_Time = float(world.time().time);
+    frames(1);
+    SceneObject* mouth = man.findChild("Launcher/Tube/Muzzle Flash");
+    ASSERT_NE(mouth, nullptr);
+    EXPECT_TRUE(mouth->getComponent<ParticleEffect>()->isPlaying()) << "the shot flashes at the tube's mouth";
     seconds(0.3f);
     EXPECT_EQ(animator->currentState(), "Attack");
     seconds(1.2f);

@@ -104,6 +104,19 @@ MeshRef part(const MeshRef& mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 
     return m;
 }
 
+// Several shapes merged into one mesh, made once under `key`: details of one material on one
+// moving piece cost one draw (and no shadow draw when they are small) however many there are.
+MeshRef grouped(const std::string& key, const std::function<std::vector<engine::MeshPart>()>& parts) {
+    static std::map<std::string, MeshRef> cache;
+    MeshRef& m = cache[key];
+    if (!m) m = game::kit::finishModelMesh(meshes::merge(parts()), 1.0f, 1.0f);
+    return m;
+}
+
+engine::MeshPart at(const MeshRef& mesh, Vec3 position, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
+    return {mesh, Mat4::trs(position, rotation, scale)};
+}
+
 std::shared_ptr<const engine::CollisionMesh> hullOf(const engine::Mesh& mesh, Vec3 scale = {1, 1, 1}) {
     auto hull = std::make_shared<engine::CollisionMesh>();
     for (Vec3 p : mesh.positions) hull->vertices.push_back(Vec3::scale(p, scale));
@@ -224,14 +237,15 @@ Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look
     const auto trousers = paint(look + " trousers", colors.trousers);
     rig.body = &child(world, root, "Body", {0, 0.95f, 0});
     show(*rig.body, taper(0.4f, 0.24f, 0.0f, 0.54f, 0.3f, 0.6f), shirt);
-    SceneObject& belt = child(world, *rig.body, "Belt", {});
-    show(belt, taper(0.42f, 0.26f, -0.02f, 0.42f, 0.26f, 0.08f), paint(look + " boots", colors.boots));
     rig.head = &child(world, *rig.body, "Head", {0, 0.62f, 0});
-    show(*rig.head, part(shapes::sphere(0.15f, 12, 9), {0, 0.19f, 0.01f}, {}, {1, 1.12f, 1}), skin);
-    SceneObject& neck = child(world, *rig.head, "Neck", {});
-    show(neck, part(shapes::cylinder(0.07f, 0.12f, 8), {0, 0.02f, 0}), skin);
+    show(*rig.head, grouped("person head", [] {
+             return std::vector<engine::MeshPart>{at(shapes::sphere(0.15f, 12, 9), {0, 0.19f, 0.01f}, {}, {1, 1.12f, 1}),
+                                                  at(shapes::cylinder(0.07f, 0.12f, 8), {0, 0.02f, 0})};
+         }),
+         skin);
     SceneObject& hat = child(world, *rig.head, "Hat", {0, 0.3f, 0});
-    show(hat, part(shapes::sphere(0.17f, 12, 6), {0, -0.02f, 0.0f}, {}, {1, 0.6f, 1.05f}), paint(look + " hat", colors.hat));
+    show(hat, part(shapes::sphere(0.17f, 12, 6), {0, -0.02f, 0.0f}, {}, {1, 0.6f, 1.05f}), paint(look + " hat", colors.hat))
+        .castShadows = false;
 
     auto limb = [&](const char* name, Vec3 pivot, float length, float top, float bottom, const engine::MaterialRef& m) {
         SceneObject& o = child(world, *rig.body, name, pivot);
@@ -242,13 +256,13 @@ Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look
     rig.armRight = limb("ArmRight", {0.33f, 0.55f, 0}, 0.56f, 0.16f, 0.11f, shirt);
     for (SceneObject* arm : {rig.armLeft, rig.armRight}) {
         SceneObject& hand = child(world, *arm, "Hand", {0, -0.6f, 0});
-        show(hand, shapes::sphere(0.065f, 8, 6), skin);
+        show(hand, shapes::sphere(0.065f, 8, 6), skin).castShadows = false;
     }
     rig.legLeft = limb("LegLeft", {-0.11f, 0, 0}, 0.86f, 0.21f, 0.15f, trousers);
     rig.legRight = limb("LegRight", {0.11f, 0, 0}, 0.86f, 0.21f, 0.15f, trousers);
     for (SceneObject* leg : {rig.legLeft, rig.legRight}) {
         SceneObject& boot = child(world, *leg, "Boot", {0, -0.9f, 0.05f});
-        show(boot, taper(0.18f, 0.32f, 0.0f, 0.15f, 0.24f, 0.14f), paint(look + " boots", colors.boots));
+        show(boot, taper(0.18f, 0.32f, 0.0f, 0.15f, 0.24f, 0.14f), paint(look + " boots", colors.boots)).castShadows = false;
     }
     return rig;
 }
@@ -627,26 +641,32 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
     // bumper, the load bed's sides and tailgate, mudguards over the wheels and an exhaust stack.
     // Seen only: the pieces above keep the shapes the truck bursts into.
     auto lamp = paint("truck lamps", Color(1.0f, 0.9f, 0.6f), true);
-    SceneObject& cabDetail = child(world, cab, "Cab Detail", {});
-    show(cabDetail, part(shapes::box({1.94f, 0.36f, 1.0f}), {0, 0.15f, -0.1f}), glass);
-    SceneObject& cabTrim = child(world, cab, "Cab Trim", {});
-    show(cabTrim, part(shapes::box({2.1f, 0.22f, 0.2f}), {0, -0.85f, 0.78f}), dark);
-    SceneObject& grille = child(world, cab, "Grille", {});
-    show(grille, part(shapes::box({1.0f, 0.34f, 0.04f}), {0, -0.2f, 0.71f}), dark);
-    SceneObject& lamps = child(world, cab, "Lamps", {});
-    show(lamps, part(shapes::box({1.6f, 0.12f, 0.05f}), {0, -0.3f, 0.72f}), lamp).castShadows = false;
-    SceneObject& stack = child(world, root, "Exhaust", {0.85f, 1.9f, 0.45f});
-    show(stack, shapes::cylinder(0.07f, 1.2f, 8), dark);
-    for (float x : {-0.97f, 0.97f}) {
-        SceneObject& side = child(world, root, x < 0 ? "Bed Side L" : "Bed Side R", {x, 1.2f, -0.75f});
-        show(side, shapes::box({0.08f, 0.42f, 2.5f}), olive);
-    }
-    SceneObject& tailgate = child(world, root, "Tailgate", {0, 1.2f, -1.98f});
-    show(tailgate, shapes::box({2.0f, 0.42f, 0.08f}), olive);
-    for (Vec3 at : wheels) {
-        SceneObject& guard = child(world, root, "Mudguard", at + Vec3{at.x * 0.02f, 0.5f, 0});
-        show(guard, shapes::box({0.42f, 0.08f, 1.05f}), dark);
-    }
+    auto detail = [&](SceneObject& on, const char* name, const MeshRef& mesh, const engine::MaterialRef& m) {
+        show(child(world, on, name, {}), mesh, m).castShadows = false;
+    };
+    detail(cab, "Cab Glass", grouped("truck cab glass", [] { return std::vector<engine::MeshPart>{at(shapes::box({1.94f, 0.36f, 1.0f}), {0, 0.15f, -0.1f})}; }),
+           glass);
+    detail(cab, "Cab Trim", grouped("truck cab trim", [] {
+               return std::vector<engine::MeshPart>{at(shapes::box({2.1f, 0.22f, 0.2f}), {0, -0.85f, 0.78f}),
+                                                    at(shapes::box({1.0f, 0.34f, 0.04f}), {0, -0.2f, 0.71f}),  // grille
+                                                    at(shapes::cylinder(0.07f, 1.2f, 8), {0.85f, 0.45f, -0.8f})};  // exhaust
+           }),
+           dark);
+    detail(cab, "Lamps", grouped("truck lamps", [] { return std::vector<engine::MeshPart>{at(shapes::box({1.6f, 0.12f, 0.05f}), {0, -0.3f, 0.72f})}; }),
+           lamp);
+    // The bed's sides and tailgate, and mudguards over the wheels, ride on the chassis.
+    detail(chassis, "Load Bed", grouped("truck bed", [] {
+               return std::vector<engine::MeshPart>{at(shapes::box({0.08f, 0.42f, 2.5f}), {-0.97f, 0.45f, -0.75f}),
+                                                    at(shapes::box({0.08f, 0.42f, 2.5f}), {0.97f, 0.45f, -0.75f}),
+                                                    at(shapes::box({2.0f, 0.42f, 0.08f}), {0, 0.45f, -1.98f})};
+           }),
+           olive);
+    detail(chassis, "Mudguards", grouped("truck mudguards", [&] {
+               std::vector<engine::MeshPart> guards;
+               for (Vec3 w : wheels) guards.push_back(at(shapes::box({0.42f, 0.08f, 1.05f}), w + Vec3{w.x * 0.02f, 0.5f - 0.75f, 0}));
+               return guards;
+           }),
+           dark);
 
     SceneObject& turntable = child(world, root, "Turntable", {0, 1.1f, -0.9f});
     piece(turntable, shapes::cylinder(0.6f, 0.25f, 16), dark, 80);
@@ -661,11 +681,15 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
         show(tube, shapes::cylinder(0.11f, 0.12f, 10), dark);
     }
     // The missiles' red noses in the tubes and the arm the pod is raised on.
-    SceneObject& noses = child(world, pod, "Noses", {0, 0, 0.98f});
-    for (int t = 0; t < 4; ++t) {
-        SceneObject& nose = child(world, noses, "Nose", {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0}, Quat::euler(90, 0, 0));
-        show(nose, shapes::cone(0.08f, 0.16f, 8), paint("missile nose", Color::rgb8(190, 40, 30)));
-    }
+    detail(pod, "Noses", grouped("truck missile noses", [] {
+               std::vector<engine::MeshPart> noses;
+               for (int t = 0; t < 4; ++t) {
+                   noses.push_back(at(shapes::cone(0.08f, 0.16f, 8), {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0.98f},
+                                      Quat::euler(90, 0, 0)));
+               }
+               return noses;
+           }),
+           paint("missile nose", Color::rgb8(190, 40, 30)));
     SceneObject& arm = child(world, launcher, "Arm", {0, -0.5f, -0.2f});
     show(arm, shapes::box({0.5f, 0.8f, 0.3f}), dark);
     SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.55f, 1.3f});

@@ -9,10 +9,12 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
+#include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/radar_system.h"
 #include "game/campaign_levels/street_signs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -189,8 +191,9 @@ engine::MaterialRef glow(const std::string& name, Color color) {
 
 struct Palette {
     engine::MaterialRef grass, road, sidewalk, plaza, roofFlat, roofTiles, concrete, water, steel, sleeper,
-        lampPost, lampGlow, ramp;
+        lampPost, lampGlow, ramp, door, bench, bin;
     std::map<Facade, engine::MaterialRef> facades;
+    std::vector<engine::MaterialRef> trims;  // building trim, a few shades
 };
 
 Palette makePalette(engine::World& world) {
@@ -209,6 +212,12 @@ Palette makePalette(engine::World& world) {
     p.lampPost = material("lamp posts", Color::rgb8(48, 52, 56));
     p.lampGlow = glow("lamp glass", Color(1.0f, 0.92f, 0.7f));
     p.ramp = material("ramp steel", Color::rgb8(200, 160, 40), assets.texture("concrete"));
+    p.door = material("doors", Color::rgb8(92, 60, 40), assets.texture("wood"));
+    p.bench = material("benches", Color::rgb8(150, 104, 62), assets.texture("wood"));
+    p.bin = material("bins", Color::rgb8(46, 92, 78));
+    for (Color c : {Color::rgb8(226, 218, 200), Color::rgb8(120, 124, 130), Color::rgb8(196, 172, 120)}) {
+        p.trims.push_back(material("building trim", c));
+    }
     for (Facade f : {Facade::Brick, Facade::Concrete, Facade::Plaster, Facade::Shopfront}) {
         p.facades[f] = material("facade", Color::white(), facadePicture(f));
     }
@@ -282,6 +291,14 @@ void buildSurfaces(Context& ctx) {
                     out.normals.push_back(src < m.normals.size() ? normals.transformDirection(m.normals[src]).normalized()
                                                                  : Vec3::up());
                     out.uvs.push_back(src < m.uvs.size() ? m.uvs[src] : Vec2{});
+                    // Walls and posts darken towards the ground they stand on (the occlusion
+                    // bake will deepen this where it finds creases); flat ground stays as painted.
+                    Color c = src < m.colors.size() ? m.colors[src] : Color::white();
+                    if (std::fabs(out.normals.back().y) < 0.5f) {
+                        const float shade = 0.72f + 0.28f * std::clamp(out.positions.back().y / 2.5f, 0.0f, 1.0f);
+                        c = Color(c.r * shade, c.g * shade, c.b * shade, c.a);
+                    }
+                    out.colors.push_back(c);
                 }
                 out.indices.push_back(v->second);
             }
@@ -354,7 +371,7 @@ void buildStreets(Context& ctx, const TownLayout& town) {
 }
 
 // Walls with the facade picture, then the roof as a second part.
-MeshRef buildingMesh(const Building& b) {
+MeshRef buildingMesh(const Building& b, int doorSide, uint32_t doorSeed) {
     MeshBuilder mb;
     float w = b.footprint.size.x, d = b.footprint.size.y, h = b.height;
     float x0 = -w / 2, x1 = w / 2, z0 = -d / 2, z1 = d / 2;
@@ -411,7 +428,72 @@ MeshRef buildingMesh(const Building& b) {
         mb.box({x1 - p / 2, h + ph / 2, 0}, {p, ph, d - 2 * p});
         if (h > 12) mb.box({w * 0.15f, h + 1.5f, -d * 0.1f}, {std::min(6.0f, w * 0.3f), 3, std::min(5.0f, d * 0.3f)});
     }
+    // Trim (a third part): a band at every storey and a cornice at the top that stand out of
+    // the wall, the door's frame and step on the side that faces the street, and on a pitched
+    // roof a chimney and the gutters under the eaves.
+    mb.beginPart();
+    const float band = 0.12f;
+    for (float y = kStoreyHeight; y < h - 0.5f; y += kStoreyHeight) {
+        mb.box({0, y, z0 - band / 2}, {w + 2 * band, 0.14f, band});
+        mb.box({0, y, z1 + band / 2}, {w + 2 * band, 0.14f, band});
+        mb.box({x0 - band / 2, y, 0}, {band, 0.14f, d});
+        mb.box({x1 + band / 2, y, 0}, {band, 0.14f, d});
+    }
+    mb.box({0, h - 0.15f, z0 - band}, {w + 4 * band, 0.3f, 2 * band});
+    mb.box({0, h - 0.15f, z1 + band}, {w + 4 * band, 0.3f, 2 * band});
+    mb.box({x0 - band, h - 0.15f, 0}, {2 * band, 0.3f, d});
+    mb.box({x1 + band, h - 0.15f, 0}, {2 * band, 0.3f, d});
+    // The door's side: `doorSide` 0..3 is -z, +z, -x, +x.
+    const Vec3 out = doorSide == 0 ? Vec3::back() : doorSide == 1 ? Vec3::forward() : doorSide == 2 ? Vec3::left() : Vec3::right();
+    const Vec3 along{std::fabs(out.z), 0, std::fabs(out.x)};
+    const float faceDistance = doorSide < 2 ? d / 2 : w / 2;
+    const float doorAlong = (doorSide < 2 ? w : d) * (0.2f * float(doorSeed % 3) - 0.2f);
+    const Vec3 doorAt = out * faceDistance + along * doorAlong;
+    auto oriented = [&](Vec3 localSize) {  // x along the wall, y up, z out of it
+        return along * localSize.x + Vec3{0, localSize.y, 0} + Vec3{std::fabs(out.x), 0, std::fabs(out.z)} * localSize.z;
+    };
+    mb.box(doorAt + Vec3{0, 1.25f, 0} + out * 0.06f, oriented({1.9f, 2.6f, 0.12f}));     // frame
+    mb.box(doorAt + Vec3{0, 2.75f, 0} + out * 0.3f, oriented({2.4f, 0.12f, 0.7f}));       // canopy
+    mb.box(doorAt + Vec3{0, 0.09f, 0} + out * 0.45f, oriented({2.2f, 0.18f, 0.9f}));      // step
+    if (gabled) {
+        const float cx = ridgeAlongX ? w * 0.28f : 0, cz = ridgeAlongX ? 0 : d * 0.28f;
+        mb.box({cx, h + ridge * 0.8f, cz}, {0.7f, ridge * 0.9f + 1.2f, 0.7f});
+        mb.box({cx, h + ridge * 1.25f + 0.6f, cz}, {0.85f, 0.15f, 0.85f});
+        const float eave = 0.6f;
+        if (ridgeAlongX) {
+            mb.box({0, h - 0.35f, z0 - eave}, {w + 2 * eave, 0.14f, 0.16f});
+            mb.box({0, h - 0.35f, z1 + eave}, {w + 2 * eave, 0.14f, 0.16f});
+        } else {
+            mb.box({x0 - eave, h - 0.35f, 0}, {0.16f, 0.14f, d + 2 * eave});
+            mb.box({x1 + eave, h - 0.35f, 0}, {0.16f, 0.14f, d + 2 * eave});
+        }
+    }
+    // The door itself (a fourth part), set into its frame.
+    mb.beginPart();
+    mb.box(doorAt + Vec3{0, 1.15f, 0} + out * 0.1f, oriented({1.4f, 2.3f, 0.08f}));
     return mb.done(b.name);
+}
+
+// The side of a building nearest to a street: 0..3 for -z, +z, -x, +x.
+int streetSide(const Building& b, const TownLayout& town) {
+    const Vec2 c = b.footprint.center, half = b.footprint.size * 0.5f;
+    const Vec2 mids[4] = {{c.x, c.y - half.y}, {c.x, c.y + half.y}, {c.x - half.x, c.y}, {c.x + half.x, c.y}};
+    int best = 0;
+    float bestDistance = 1e9f;
+    for (int i = 0; i < 4; ++i) {
+        for (const Street& s : town.streets) {
+            const Footprint f = s.footprint();
+            const Vec2 lo = f.min(), hi = f.max();
+            const float dx = std::max({lo.x - mids[i].x, 0.0f, mids[i].x - hi.x});
+            const float dz = std::max({lo.y - mids[i].y, 0.0f, mids[i].y - hi.y});
+            const float distance = dx * dx + dz * dz;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+    }
+    return best;
 }
 
 void buildBuildings(Context& ctx, const TownLayout& town, const RadarTagger& radar) {
@@ -419,7 +501,9 @@ void buildBuildings(Context& ctx, const TownLayout& town, const RadarTagger& rad
     for (const Building& b : town.buildings) {
         SceneObject& o = staticObject(ctx, b.name, Ground(b.footprint.center), &holder);
         engine::MaterialRef roof = b.roof == Roof::Gabled ? ctx.palette.roofTiles : ctx.palette.roofFlat;
-        show(ctx, o, buildingMesh(b), {ctx.palette.facades[b.facade], roof});
+        const uint32_t seed = hash(uint32_t(b.name.size()) * 131U + uint32_t(b.footprint.center.x * 7 + b.footprint.center.y * 13));
+        show(ctx, o, buildingMesh(b, streetSide(b, town), seed),
+             {ctx.palette.facades[b.facade], roof, ctx.palette.trims[seed % ctx.palette.trims.size()], ctx.palette.door});
         Vec3 size{b.footprint.size.x, b.height, b.footprint.size.y};
         o.addComponent<engine::BoxCollider>(size).setCenter({0, b.height / 2, 0});
         auto& obstacle = o.addComponent<engine::NavObstacle>();
@@ -529,6 +613,11 @@ void buildWaterAndRails(Context& ctx, const TownLayout& town) {
 
 // Lamp posts along the kerbs, every so often, skipping the junctions; lit heads, no lights.
 void buildLamps(Context& ctx, const TownLayout& town) {
+    struct Block {
+        Vec3 at, size;
+        Quat rotation;
+    };
+    std::vector<Block> furniture[3];  // wood, bin, metal
     MeshBuilder mb;
     mb.beginPart();
     std::vector<Vec3> heads;
@@ -550,6 +639,21 @@ void buildLamps(Context& ctx, const TownLayout& town) {
                 Vec2 arm = p - side * (sgn * 0.7f);
                 mb.box(Ground((p + arm) * 0.5f, 5.95f), {std::fabs(side.x) * 1.4f + 0.1f, 0.1f, std::fabs(side.y) * 1.4f + 0.1f});
                 heads.push_back(Ground(arm, 5.8f));
+                // A bench facing the road a few steps along, and a bin on the other side.
+                const Quat q = Quat::euler(0, std::atan2(dir.x, dir.y) * engine::kRadToDeg, 0);
+                const Vec2 sideOut = side * sgn;  // from the road towards the houses
+                const Vec3 benchAt = Ground(p + dir * 3.5f + sideOut * 0.6f, 0);
+                const Vec3 back = Vec3{sideOut.x, 0, sideOut.y};
+                furniture[0].push_back({benchAt + Vec3{0, 0.45f, 0}, {0.5f, 0.07f, 1.8f}, q});
+                furniture[0].push_back({benchAt + Vec3{0, 0.8f, 0} + back * 0.24f, {0.06f, 0.4f, 1.8f}, q});
+                for (float e : {-0.75f, 0.75f}) {
+                    const Vec3 leg = benchAt + Vec3{dir.x, 0, dir.y} * e;
+                    furniture[2].push_back({leg + Vec3{0, 0.22f, 0}, {0.45f, 0.44f, 0.06f}, q});
+                    furniture[2].push_back({leg + Vec3{0, 0.6f, 0} + back * 0.24f, {0.05f, 0.5f, 0.05f}, q});
+                }
+                const Vec3 binAt = Ground(p - dir * 2.0f + sideOut * 0.3f, 0);
+                furniture[1].push_back({binAt + Vec3{0, 0.45f, 0}, {0.5f, 0.9f, 0.5f}, q});
+                furniture[2].push_back({binAt + Vec3{0, 0.93f, 0}, {0.56f, 0.06f, 0.56f}, q});
             }
         }
     }
@@ -557,6 +661,13 @@ void buildLamps(Context& ctx, const TownLayout& town) {
     for (Vec3 h : heads) mb.box(h, {0.5f, 0.25f, 0.5f});
     SceneObject& lamps = staticObject(ctx, "Street Lamps", {});
     show(ctx, lamps, mb.done("lamps"), {ctx.palette.lampPost, ctx.palette.lampGlow});
+    MeshBuilder street;
+    for (const auto& kind : furniture) {
+        street.beginPart();
+        for (const Block& b : kind) street.box(b.at, b.size, b.rotation);
+    }
+    SceneObject& benches = staticObject(ctx, "Street Furniture", {});
+    show(ctx, benches, street.done("street furniture"), {ctx.palette.bench, ctx.palette.bin, ctx.palette.lampPost});
 }
 
 void buildEdge(Context& ctx, const TownLayout& town) {
@@ -576,7 +687,23 @@ void buildEdge(Context& ctx, const TownLayout& town) {
         SceneObject& part = staticObject(ctx, "Edge " + std::to_string(++i), s.center, &edge);
         part.addComponent<engine::BoxCollider>(s.size);
     }
-    show(ctx, edge, mb.done("edge"), {ctx.palette.concrete});
+    // A clipped hedge rather than a grey wall, so the town's edge reads as country beyond.
+    show(ctx, edge, mb.done("edge"), {material("hedge", Color::rgb8(70, 112, 56), GameAssets::of(ctx.world).texture("grass"))});
+}
+
+// The land beyond the edge walls (see game/common/distant_land.h).
+void buildSurroundings(Context& ctx, const TownLayout& town) {
+    game::DistantLandOptions options;
+    options.innerRadius = town.halfExtent + 40;  // the town's grass ends here
+    const game::DistantLand land = game::BuildDistantLand(options);
+    auto place = [&](const char* name, const MeshRef& mesh, engine::MaterialRef m) {
+        SceneObject& o = staticObject(ctx, name, {});
+        show(ctx, o, mesh, {std::move(m)}).castShadows = false;
+    };
+    place("Hills", land.hills, material("hills", Color::white()));
+    place("Tree Line", land.crowns, material("far leaves", Color::rgb8(66, 118, 58)));
+    place("Tree Line Trunks", land.trunks, material("far bark", Color::rgb8(90, 64, 44)));
+    place("Skyline", land.skyline, material("skyline", Color::rgb8(132, 142, 160)));
 }
 
 // The radar's view of the town: one flat picture of the ground plan (grass, streets, squares,
@@ -640,6 +767,7 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
     buildLamps(ctx, town);
     ctx.renderers += BuildStreetSigns(world, root, town, layer);
     buildEdge(ctx, town);
+    buildSurroundings(ctx, town);
     buildSurfaces(ctx);
     buildRadarMap(world, town);
     return {&root, ctx.renderers};
@@ -653,12 +781,14 @@ void ApplyTownAtmosphere(engine::World& world) {
     s.ambientIntensity = 1;
     s.fog = true;
     s.fogMode = engine::FogMode::ExponentialSquared;
-    s.fogColor = Color(0.7f, 0.74f, 0.78f);
+    // The fog is the horizon's colour, so the hills and the skyline melt into the sky.
+    s.fogColor = Color(0.76f, 0.79f, 0.82f);
     s.fogDensity = 0.0045f;
     s.skybox = engine::RenderSettings::makeProceduralSky();
     s.skybox->setColor("_SkyTint", Color(0.36f, 0.55f, 0.86f));
-    s.skybox->setColor("_HorizonColor", Color(0.78f, 0.8f, 0.82f));
-    s.skybox->setColor("_GroundColor", Color(0.4f, 0.38f, 0.34f));
+    s.skybox->setColor("_HorizonColor", Color(0.76f, 0.79f, 0.82f));
+    // Below the horizon only where the hills leave a gap: the fogged hills' colour.
+    s.skybox->setColor("_GroundColor", Color(0.56f, 0.62f, 0.56f));
     s.setSkyFloat("_Exposure", 1.1f);
     s.setSkyFloat("_SunSize", 0.05f);
 

@@ -132,6 +132,38 @@ AnimationClipRef ClipFactory::batSwing(float onTime, float offTime) {
     return c;
 }
 
+AnimationClipRef ClipFactory::shoulderFire() {
+    auto c = make("Attack");
+    // Raise both hands to the tube, lean into it, take the kick, settle.
+    c->eulerRotation(rig::kArmRight, {{0, {0, 0, 0}}, {0.2f, {-95, 0, -10}}, {0.45f, {-95, 0, -10}}, {0.55f, {-110, 0, -10}}, {1.0f, {0, 0, 0}}},
+                     I::Smooth, true);
+    c->eulerRotation(rig::kArmLeft, {{0, {0, 0, 0}}, {0.2f, {-80, 0, 25}}, {0.45f, {-80, 0, 25}}, {0.55f, {-92, 0, 25}}, {1.0f, {0, 0, 0}}},
+                     I::Smooth, true);
+    c->eulerRotation(rig::kBody, {{0, pitch(0)}, {0.2f, pitch(8)}, {0.45f, pitch(8)}, {0.55f, pitch(-6)}, {1.0f, pitch(0)}},
+                     I::Smooth, true);
+    c->eulerRotation(rig::kLegLeft, {{0, pitch(0)}, {0.2f, pitch(-18)}, {0.8f, pitch(-18)}, {1.0f, pitch(0)}}, I::Smooth, true);
+    c->eulerRotation(rig::kLegRight, {{0, pitch(0)}, {0.2f, pitch(12)}, {0.8f, pitch(12)}, {1.0f, pitch(0)}}, I::Smooth, true);
+    c->setLength(1.0f);
+    return c;
+}
+
+AnimationClipRef ClipFactory::death() {
+    auto c = make("Die");
+    // Knocked back from the hips: the body tips over and drops to the ground, arms flung out,
+    // the knees folding a little as he lands.
+    c->eulerRotation(rig::kBody, {{0, pitch(0)}, {0.15f, pitch(-20)}, {0.55f, pitch(-84)}, {0.7f, pitch(-80)}, {0.8f, pitch(-82)}},
+                     I::Smooth, true);
+    c->position(rig::kBody, {{0, {0, 0, 0}}, {0.2f, {0, 0.05f, -0.1f}}, {0.55f, {0, -0.78f, -0.2f}}, {0.8f, {0, -0.8f, -0.2f}}},
+                I::Smooth, true);
+    c->eulerRotation(rig::kArmLeft, {{0, {0, 0, 0}}, {0.4f, {-150, 0, 40}}, {0.8f, {-160, 0, 60}}}, I::Smooth, true);
+    c->eulerRotation(rig::kArmRight, {{0, {0, 0, 0}}, {0.4f, {-150, 0, -40}}, {0.8f, {-160, 0, -60}}}, I::Smooth, true);
+    c->eulerRotation(rig::kLegLeft, {{0, pitch(0)}, {0.5f, pitch(-25)}, {0.8f, pitch(-10)}}, I::Smooth, true);
+    c->eulerRotation(rig::kLegRight, {{0, pitch(0)}, {0.5f, pitch(-5)}, {0.8f, pitch(-15)}}, I::Smooth, true);
+    c->eulerRotation(rig::kHead, {{0, pitch(0)}, {0.3f, pitch(25)}, {0.8f, pitch(-10)}}, I::Smooth, true);
+    c->setLength(0.8f);
+    return c;
+}
+
 AnimationClipRef ClipFactory::talkGesture(int variant) {
     if (variant % 2 == 0) {
         auto c = make("Talk0");
@@ -197,8 +229,28 @@ AnimationClipRef ClipFactory::oldPaperCrumple(std::string path) {
 AnimatorControllerRef ClipFactory::meleeEnemy() {
     using C = AnimatorCondition;
     auto c = std::make_shared<AnimatorController>();
-    c->addBool("Walk").addBool("Run").addTrigger("Attack");
+    c->addBool("Walk").addBool("Run").addTrigger("Attack").addTrigger("Die");
     c->addState("Idle", idle()).addState("Walk", walk()).addState("Run", run()).addState("Attack", batSwing());
+    c->addAnyStateTransition("Attack", {C::trigger("Attack")}, 0.1f);
+    c->addTransition("Idle", "Run", {C::isTrue("Run")}, 0.2f);
+    c->addTransition("Idle", "Walk", {C::isTrue("Walk")}, 0.2f);
+    c->addTransition("Walk", "Run", {C::isTrue("Run")}, 0.2f);
+    c->addTransition("Walk", "Idle", {C::isFalse("Walk"), C::isFalse("Run")}, 0.2f);
+    c->addTransition("Run", "Walk", {C::isFalse("Run"), C::isTrue("Walk")}, 0.2f);
+    c->addTransition("Run", "Idle", {C::isFalse("Run"), C::isFalse("Walk")}, 0.2f);
+    c->addTransition("Attack", "Idle", {}, 0.15f, 1.0f);
+    c->addState("Die", death());
+    c->addAnyStateTransition("Die", {C::trigger("Die")}, 0.05f);
+    return c;
+}
+
+AnimatorControllerRef ClipFactory::shooterEnemy() {
+    using C = AnimatorCondition;
+    auto c = std::make_shared<AnimatorController>();
+    c->addBool("Walk").addBool("Run").addTrigger("Attack").addTrigger("Die");
+    c->addState("Idle", idle()).addState("Walk", walk()).addState("Run", run()).addState("Attack", shoulderFire());
+    c->addState("Die", death());
+    c->addAnyStateTransition("Die", {C::trigger("Die")}, 0.05f);
     c->addAnyStateTransition("Attack", {C::trigger("Attack")}, 0.1f);
     c->addTransition("Idle", "Run", {C::isTrue("Run")}, 0.2f);
     c->addTransition("Idle", "Walk", {C::isTrue("Walk")}, 0.2f);

@@ -63,6 +63,10 @@ public:
     static engine::AnimationClipRef batSwing(float onTime = 0.35f, float offTime = 0.6f);
     static engine::AnimationClipRef talkGesture(int variant);  // "Talk0", "Talk1"
     static constexpr float kBatSwingLength = 1.0f;
+    // A shooter braces and the launcher on his shoulder kicks back ("Attack").
+    static engine::AnimationClipRef shoulderFire();
+    // Falls on his back and stays down ("Die").
+    static engine::AnimationClipRef death();
 
     // Screen overlays, through the image's "alpha". Eye opening is the blinking image's default
     // clip (a new day); "GotoSleep" closes the eyes in 2 s and "Blink" opens them after sleep.
@@ -76,9 +80,11 @@ public:
     static engine::AnimationClipRef oldPaperCrumple(std::string path = "");
 
     // Animator tables. Melee enemy: bools "Walk", "Run", trigger "Attack" (the bat swing, back
-    // to idle when it has played). Townsperson: float "Speed" blending idle, walk and run;
+    // to idle when it has played), trigger "Die" (down for good). Shooter on foot: the same
+    // names, "Attack" being the shot from the shoulder. Townsperson: float "Speed" blending idle, walk and run;
     // triggers "Talk0", "Talk1".
     static engine::AnimatorControllerRef meleeEnemy();
+    static engine::AnimatorControllerRef shooterEnemy();
     static engine::AnimatorControllerRef townsperson();
 };
 

@@ -9,7 +9,10 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
+#include "game/common/car_model.h"
+#include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
+#include "game/common/model_kit.h"
 
 #include <cmath>
 #include <memory>
@@ -74,39 +77,17 @@ void Orbit::place() {
 }
 
 SceneObject& BuildCarShape(engine::World& world, SceneObject* parent, Vec3 position, float headingDegrees,
-                           Color paint) {
+                           Color paint, bool withWeapons) {
     SceneObject& car = world.createObject("CarShape", parent);
     car.setLocalPosition(position);
     car.setLocalEulerAngles({0, headingDegrees, 0});
-    MaterialRef body = material("car_paint", paint);
-    MaterialRef dark = material("car_trim", Color{0.09f, 0.10f, 0.12f, 1});
-    MaterialRef glass = material("car_glass", Color{0.16f, 0.24f, 0.32f, 1});
-    MaterialRef tyre = material("tyre", Color{0.05f, 0.05f, 0.06f, 1});
-    MaterialRef rim = material("rim", Color{0.62f, 0.64f, 0.68f, 1});
-    part(world, &car, "Body", engine::meshes::box({1.9f, 0.62f, 4.2f}), body, {0, 0.68f, 0});
-    part(world, &car, "Skirt", engine::meshes::box({1.96f, 0.22f, 4.3f}), dark, {0, 0.42f, 0});
-    part(world, &car, "Cabin", engine::meshes::box({1.62f, 0.56f, 2.1f}), glass, {0, 1.27f, -0.25f});
-    part(world, &car, "Roof", engine::meshes::box({1.66f, 0.08f, 1.9f}), body, {0, 1.58f, -0.3f});
-    part(world, &car, "Bumper", engine::meshes::box({1.98f, 0.26f, 0.22f}), dark, {0, 0.5f, 2.15f});
-    part(world, &car, "Guard", engine::meshes::box({1.5f, 0.5f, 0.12f}), dark, {0, 0.78f, 2.2f});
-    part(world, &car, "Headlight L", engine::meshes::box({0.36f, 0.14f, 0.05f}),
-         glow("headlight", Color{1, 0.95f, 0.8f, 1}, 2.5f), {-0.62f, 0.82f, 2.11f});
-    part(world, &car, "Headlight R", engine::meshes::box({0.36f, 0.14f, 0.05f}),
-         glow("headlight", Color{1, 0.95f, 0.8f, 1}, 2.5f), {0.62f, 0.82f, 2.11f});
-    part(world, &car, "Tail L", engine::meshes::box({0.4f, 0.12f, 0.05f}), glow("taillight", Color::red(), 1.6f),
-         {-0.6f, 0.82f, -2.11f});
-    part(world, &car, "Tail R", engine::meshes::box({0.4f, 0.12f, 0.05f}), glow("taillight", Color::red(), 1.6f),
-         {0.6f, 0.82f, -2.11f});
-    part(world, &car, "Gun", engine::meshes::cylinder(0.07f, 1.2f, 12), dark, {0, 1.72f, 0.4f}, {90, 0, 0});
-    part(world, &car, "Gun Mount", engine::meshes::box({0.36f, 0.16f, 0.5f}), dark, {0, 1.66f, -0.1f});
-    const float wx = 0.92f, wz = 1.38f, wr = 0.4f;
-    for (int i = 0; i < 4; ++i) {
-        float x = (i % 2 == 0) ? -wx : wx;
-        float z = (i < 2) ? wz : -wz;
-        SceneObject& wheel =
-            part(world, &car, "Wheel", engine::meshes::cylinder(wr, 0.3f, 20), tyre, {x, wr, z}, {0, 0, 90});
-        part(world, &wheel, "Rim", engine::meshes::cylinder(wr * 0.55f, 0.32f, 16), rim, {0, 0, 0});
-    }
+    // The same model the player drives, standing on its wheels.
+    SceneObject& model = world.createObject("Model", &car);
+    model.setLocalPosition({0, kCarModelGroundClearance, 0});
+    CarModelOptions look;
+    look.bodyColor = paint;
+    look.withWeapons = withWeapons;
+    BuildCarModel(world, model, look);
     return car;
 }
 
@@ -147,6 +128,7 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
     MaterialRef roof = material("roof", Color{0.42f, 0.20f, 0.16f, 1});
     MaterialRef window = material("window", Color{0.20f, 0.28f, 0.36f, 1});
     MaterialRef door = material("door", Color{0.30f, 0.20f, 0.14f, 1}, assets.texture("wood"));
+    MaterialRef trim = material("trim", Color{0.92f, 0.90f, 0.86f, 1});
     for (int i = 0; i < options.houses; ++i) {
         for (float side : {-1.0f, 1.0f}) {
             int k = i * 2 + (side > 0 ? 1 : 0);
@@ -160,13 +142,22 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
             MaterialRef wall = (k % 3 == 0) ? brick : material("plaster", walls[k % 4], assets.texture("concrete"));
             part(world, &house, "Walls", engine::meshes::box({width, height, 7}), wall, {0, height * 0.5f, 0}, {},
                  true);
-            part(world, &house, "Roof", engine::meshes::box({width + 0.6f, 0.5f, 7.6f}), roof,
-                 {0, height + 0.25f, 0}, {}, true);
-            part(world, &house, "Door", engine::meshes::box({1.2f, 2.2f, 0.1f}), door, {0, 1.1f, 3.52f}, {}, true);
-            for (int w = 0; w < 2; ++w) {
-                float wxp = (w == 0 ? -1.0f : 1.0f) * width * 0.27f;
-                part(world, &house, "Window", engine::meshes::box({1.3f, 1.1f, 0.1f}), window,
-                     {wxp, height * 0.62f, 3.52f}, {}, true);
+            // A pitched roof over the eaves, a chimney, a framed door with its step, framed
+            // windows with sills on both storeys.
+            const float pitch = 1.6f + float(k % 2);
+            part(world, &house, "Roof", kit::frustum(width + 0.8f, -4.0f, 4.0f, 0, width + 0.8f, -0.15f, 0.15f, pitch), roof,
+                 {0, height - 0.05f, 0}, {}, true);
+            part(world, &house, "Chimney", engine::meshes::box({0.6f, 1.6f, 0.6f}), trim, {width * 0.3f, height + pitch * 0.7f, -1.2f},
+                 {}, true);
+            part(world, &house, "Door", engine::meshes::box({1.2f, 2.2f, 0.1f}), door, {0, 1.1f, 3.55f}, {}, true);
+            part(world, &house, "Door Frame", engine::meshes::box({1.6f, 2.5f, 0.08f}), trim, {0, 1.25f, 3.51f}, {}, true);
+            part(world, &house, "Step", engine::meshes::box({1.9f, 0.18f, 0.6f}), trim, {0, 0.09f, 3.8f}, {}, true);
+            for (int w = 0; w < 4; ++w) {
+                float wxp = (w % 2 == 0 ? -1.0f : 1.0f) * width * 0.3f;
+                float wy = w < 2 ? 1.7f : std::max(3.6f, height * 0.7f);
+                part(world, &house, "Window Frame", engine::meshes::box({1.5f, 1.3f, 0.08f}), trim, {wxp, wy, 3.51f}, {}, true);
+                part(world, &house, "Window", engine::meshes::box({1.3f, 1.1f, 0.1f}), window, {wxp, wy, 3.53f}, {}, true);
+                part(world, &house, "Sill", engine::meshes::box({1.7f, 0.1f, 0.25f}), trim, {wxp, wy - 0.7f, 3.6f}, {}, true);
             }
         }
     }
@@ -185,12 +176,33 @@ SceneObject& BuildStreet(engine::World& world, const StreetOptions& options) {
         SceneObject& tree = world.createObject("Tree", &root);
         tree.setLocalPosition({-side * 5.4f, 0, z + 6});
         part(world, &tree, "Trunk", engine::meshes::cylinder(0.16f, 2.4f, 10), trunk, {0, 1.2f, 0}, {}, true);
-        part(world, &tree, "Crown", engine::meshes::sphere(1.4f, 16, 10), leaves, {0, 3.1f, 0}, {}, true);
+        // A crown of three overlapping clumps rather than one ball.
+        part(world, &tree, "Crown", engine::meshes::sphere(1.4f, 12, 8), leaves, {0, 3.1f, 0}, {}, true);
+        part(world, &tree, "Crown", engine::meshes::sphere(1.0f, 10, 7), leaves, {0.7f, 3.9f, 0.3f}, {}, true);
+        part(world, &tree, "Crown", engine::meshes::sphere(0.9f, 10, 7), leaves, {-0.5f, 4.2f, -0.4f}, {}, true);
     }
+
+    // The country round the street, so the orbit never looks out at a bare horizon.
+    DistantLandOptions far;
+    far.innerRadius = 110;  // the grass's edge
+    far.depth = 280;
+    far.crest = 32;
+    far.trees = 160;
+    far.towers = 24;
+    far.skylineFrom = 2.2f;
+    const DistantLand land = BuildDistantLand(far);
+    auto distant = [&](const char* name, engine::MeshRef mesh, MaterialRef m) {
+        part(world, &root, name, std::move(mesh), std::move(m), {}, {}, true).getComponent<engine::MeshRenderer>()->castShadows =
+            false;
+    };
+    distant("Hills", land.hills, material("hills", Color::white()));
+    distant("Tree Line", land.crowns, material("far leaves", Color{0.26f, 0.46f, 0.23f, 1}));
+    distant("Tree Line Trunks", land.trunks, material("far bark", Color{0.35f, 0.25f, 0.17f, 1}));
+    distant("Skyline", land.skyline, material("skyline", Color{0.52f, 0.55f, 0.62f, 1}));
 
     if (options.withCar) {
         BuildCarShape(world, &root, {0.6f, 0, 0}, 18, Color{0.80f, 0.36f, 0.10f, 1});
-        BuildCarShape(world, &root, {-3.2f, 0, -14}, 180, Color{0.22f, 0.34f, 0.52f, 1});
+        BuildCarShape(world, &root, {-3.2f, 0, -14}, 180, Color{0.22f, 0.34f, 0.52f, 1}, false);
     }
     return root;
 }

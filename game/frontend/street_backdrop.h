@@ -35,9 +35,10 @@ struct StreetOptions {
 // Ground, street, houses, lamps, trees, the sun, the sky and (optionally) the car. Returns the
 // street's root.
 engine::SceneObject& BuildStreet(engine::World& world, const StreetOptions& options = {});
-// A car-shaped body of boxes and wheels, facing +z, resting on the ground at `position`.
+// The player's car (game::BuildCarModel under a child "Model"), facing +z, resting on the
+// ground at `position`; a parked one may leave its guns off.
 engine::SceneObject& BuildCarShape(engine::World& world, engine::SceneObject* parent, engine::Vec3 position,
-                                   float headingDegrees, engine::Color paint);
+                                   float headingDegrees, engine::Color paint, bool withWeapons = true);
 // The orbiting camera, with a listener.
 engine::Camera& BuildOrbitCamera(engine::World& world, engine::Vec3 centre);
 

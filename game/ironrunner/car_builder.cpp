@@ -6,6 +6,7 @@
 #include "engine/render/effects.h"
 #include "engine/render/renderers.h"
 #include "game/common/builder_kit.h"
+#include "game/common/car_model.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/car_controller.h"
 #include "game/ironrunner/engine_audio.h"
@@ -48,6 +49,11 @@ constexpr float kTrackHalf = 0.86f;
 constexpr float kFrontAxleZ = 1.35f;
 constexpr float kRearAxleZ = -1.3f;
 constexpr float kWheelY = 0.05f;
+// The model's wheels stand where the wheel colliders hang at rest.
+static_assert(kWheelRadius == game::car_model::kWheelRadius && kTrackHalf == game::car_model::kTrackHalf &&
+              kFrontAxleZ == game::car_model::kFrontAxleZ && kRearAxleZ == game::car_model::kRearAxleZ &&
+              kWheelY - kSuspensionDistance * 0.5f - game::car_model::kWheelCentreY < 1e-5f &&
+              game::car_model::kWheelCentreY - (kWheelY - kSuspensionDistance * 0.5f) < 1e-5f);
 const Vec3 kHullSize{1.9f, 0.62f, 4.3f};
 const Vec3 kHullCenter{0, 0.25f, 0};
 const Vec3 kCabinSize{1.6f, 0.5f, 1.9f};
@@ -62,73 +68,6 @@ const Vec3 kDriverEye{-0.38f, 1.0f, -0.25f};  // eyes over the wheel rim, ahead 
 constexpr float kRideHeight = 0.5f;
 constexpr float kGunDip = 1.0f;  // degrees the machine gun's muzzle points below the car's heading
 constexpr std::string_view kRoofLayer = "Car Roof";
-
-MaterialRef glass() {
-    MaterialRef m = paint("car glass", Color(0.12f, 0.18f, 0.24f, 0.55f));
-    m->setBlendMode(engine::BlendMode::Transparent);
-    return m;
-}
-
-// ---------------------------------------------------------------- the armoured body
-
-void buildBody(engine::World& world, SceneObject& root, Color bodyColor) {
-    SceneObject& body = child(world, root, "Body", {});
-    // Armour panels (submesh 0): a narrow floor pan between the wheels, the wide upper hull over
-    // them, the cabin, bonnet and roof.
-    std::vector<MeshPart> armour = {
-        part(meshes::box({1.36f, 0.3f, 4.1f}), {0, 0.05f, 0}),
-        part(meshes::box({1.95f, 0.32f, 4.3f}), {0, 0.4f, 0}),
-        part(meshes::box(kCabinSize), kCabinCenter),
-        part(meshes::box({1.84f, 0.08f, 1.3f}), {0, 0.59f, 1.45f}, Quat::euler(3, 0, 0)),  // bonnet
-    };
-    // Bumpers, grille, mud flaps and the spare wheel (submesh 1).
-    std::vector<MeshPart> trim = {
-        part(meshes::box({2.0f, 0.26f, 0.3f}), {0, 0.12f, 2.2f}),
-        part(meshes::box({2.0f, 0.26f, 0.3f}), {0, 0.12f, -2.2f}),
-        part(meshes::box({1.1f, 0.18f, 0.06f}), {0, 0.38f, 2.16f}),
-    };
-    for (float x : {-kTrackHalf, kTrackHalf}) {
-        for (float z : {kFrontAxleZ, kRearAxleZ}) {
-            trim.push_back(part(meshes::box({0.36f, 0.06f, 1.0f}), {x * 1.05f, 0.23f, z}));  // arch lips
-            trim.push_back(part(meshes::box({0.3f, 0.3f, 0.03f}), {x, 0.02f, z - 0.5f}));   // mud flaps
-        }
-    }
-    trim.push_back(part(meshes::cylinder(0.33f, 0.22f, 16), {0, 0.62f, -2.42f}, Quat::euler(90, 0, 0)));
-    // Windows (submesh 2).
-    std::vector<MeshPart> windows = {
-        part(meshes::box({1.5f, 0.4f, 0.04f}), {0, 0.84f, 0.61f}, Quat::euler(-12, 0, 0)),
-        part(meshes::box({1.5f, 0.34f, 0.04f}), {0, 0.84f, -1.31f}),
-        part(meshes::box({0.04f, 0.34f, 1.5f}), {-0.81f, 0.84f, -0.35f}),
-        part(meshes::box({0.04f, 0.34f, 1.5f}), {0.81f, 0.84f, -0.35f}),
-    };
-    // Headlamps (submesh 3).
-    std::vector<MeshPart> lamps = {
-        part(meshes::box({0.32f, 0.14f, 0.05f}), {-0.66f, 0.42f, 2.16f}),
-        part(meshes::box({0.32f, 0.14f, 0.05f}), {0.66f, 0.42f, 2.16f}),
-    };
-
-    std::vector<MeshPart> all;
-    std::vector<MaterialRef> materials;
-    auto group = [&](std::vector<MeshPart>& parts, MaterialRef m) {
-        // One submesh per group: merge the group first, then add it as one part.
-        all.push_back({meshes::merge(parts), Mat4::identity()});
-        materials.push_back(std::move(m));
-    };
-    group(armour, paint("car armour", bodyColor));
-    group(trim, paint("car trim", Color::rgb8(44, 46, 50)));
-    group(windows, glass());
-    MaterialRef headlamp = paint("car headlamp", Color::rgb8(250, 240, 200));
-    headlamp->setColor("_EmissionColor", Color(0.9f, 0.85f, 0.6f));
-    headlamp->enableKeyword("_EMISSION");
-    group(lamps, headlamp);
-    show(body, all, materials);
-
-    // The roof plate on a layer of its own: the driver's-seat camera leaves it out, so from the
-    // seat the view opens up through the windscreen instead of into a dark ceiling.
-    SceneObject& roof = child(world, root, "Roof", {});
-    roof.setLayer(world.layers().define(kRoofLayer));
-    show(roof, {part(meshes::box({1.7f, 0.06f, 1.7f}), {0, 1.08f, -0.35f})}, {materials.front()});
-}
 
 // The dashboard seen from the driver's seat: a panel with two dials, a steering wheel and the
 // inside of the windscreen frame.
@@ -175,33 +114,11 @@ void buildDashboard(engine::World& world, SceneObject& root) {
          {trimPanel, glow});
 }
 
-engine::MeshRenderer& buildLamps(engine::World& world, SceneObject& root, const std::string& name,
-                                 std::vector<Vec3> spots, Vec3 size, Color baseColor) {
-    SceneObject& o = child(world, root, name, {});
-    std::vector<MeshPart> parts;
-    for (Vec3 p : spots) parts.push_back(part(meshes::box(size), p));
-    MaterialRef m = paint(name, baseColor);
-    m->setColor("_EmissionColor", Color::black());
-    return show(o, parts, {m});
-}
-
 // ---------------------------------------------------------------- weapons
 
-void buildWeapons(engine::World& world, SceneObject& root, PlayerCar& car) {
-    const MaterialRef gunmetal = paint("gunmetal", Color::rgb8(58, 62, 66));
-    const MaterialRef olive = paint("weapon pods", Color::rgb8(86, 92, 60));
-
-    // Machine-gun turret on the roof.
-    SceneObject& turret = child(world, root, "Weapon_MachineGun", {0, 1.11f, -0.2f});
-    show(turret,
-         {part(meshes::cylinder(0.32f, 0.12f, 18), {0, 0.06f, 0}),
-          part(meshes::box({0.3f, 0.24f, 0.62f}), {0, 0.24f, 0.12f})},
-         {gunmetal});
-    SceneObject& barrel = child(world, turret, "Barrel", {0, 0.26f, 0.42f});
-    show(barrel,
-         {part(meshes::cylinder(0.045f, 0.8f, 10), {0, 0, 0.4f}, Quat::euler(90, 0, 0)),
-          part(meshes::cylinder(0.07f, 0.12f, 10), {0, 0, 0.78f}, Quat::euler(90, 0, 0))},
-         {gunmetal});
+void buildWeapons(engine::World& world, const game::CarModel& model, PlayerCar& car) {
+    SceneObject& turret = *model.turret;
+    SceneObject& barrel = *model.barrel;
     // The gun sits on the roof, about as high as a man's head: dipped by a degree its rounds
     // cross a standing enemy's chest at 25 m and his knees at 45 m, and still hit a truck.
     SceneObject& muzzle = child(world, turret, "FiringPoint_Machinegun", {0, 0.26f, 1.3f}, Quat::euler(kGunDip, 0, 0));
@@ -211,18 +128,28 @@ void buildWeapons(engine::World& world, SceneObject& root, PlayerCar& car) {
     car.weaponMachineGun = &turret;
     car.machineGunBarrel = &barrel;
     car.firingPointMachinegun = &muzzle;
+    // A short star of flame at the muzzle with each round, and a few sparks thrown ahead.
+    auto& gunFlash = muzzle.addComponent<engine::ParticleEffect>();
+    gunFlash.playOnAwake = false;
+    gunFlash.looping = false;
+    gunFlash.duration = 0.05f;
+    gunFlash.rateOverTime = 0;
+    gunFlash.burstCount = 6;
+    gunFlash.startLifetime = {0.04f, 0.08f};
+    gunFlash.startSpeed = {1, 6};
+    gunFlash.startSize = {0.25f, 0.5f};
+    gunFlash.endSize = 0.1f;
+    gunFlash.startColor = Color::rgb8(255, 214, 120);
+    gunFlash.endColor = Color(1, 0.5f, 0.1f, 0);
+    gunFlash.shapeAngle = 12;
+    gunFlash.lengthScale = 0.02f;
+    gunFlash.space = engine::SimulationSpace::World;
+    gunFlash.blend = engine::BlendMode::Additive;
+    car.machineGunFlash = &gunFlash;
 
     // Missile pods over the front fenders, each with two tubes; muzzles just ahead of the tubes.
-    const char* names[2] = {"Weapon_MissileLeft", "Weapon_MissileRight"};
     for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -1.08f : 1.08f;
-        SceneObject& pod = child(world, root, names[side], {x, 0.76f, 0.35f});
-        show(pod,
-             {part(meshes::box({0.3f, 0.3f, 1.0f}), {}),
-              part(meshes::cylinder(0.07f, 1.04f, 10), {0, 0.07f, 0}, Quat::euler(90, 0, 0)),
-              part(meshes::cylinder(0.07f, 1.04f, 10), {0, -0.07f, 0}, Quat::euler(90, 0, 0)),
-              part(meshes::box({0.08f, 0.2f, 0.3f}), {-x * 0.1f, -0.2f, 0})},
-             {olive});
+        SceneObject& pod = *model.pods[size_t(side)];
         SceneObject& point = child(world, pod, std::string("FiringPoint_Missile_") + (side == 0 ? "L" : "R"),
                                    {0, 0, 0.62f});
         auto& flash = point.addComponent<engine::ParticleEffect>();
@@ -279,26 +206,6 @@ engine::ParticleEffect& tyreSmoke(engine::World& world, SceneObject& wheel) {
     p.space = engine::SimulationSpace::World;
     p.maxParticles = 120;
     return p;
-}
-
-void wheelModel(SceneObject& model, bool rightSide) {
-    const float outward = rightSide ? 1.0f : -1.0f;
-    const Quat axle = Quat::euler(0, 0, 90);  // cylinders run along y; the axle is x
-    std::vector<MeshPart> tyre = {part(meshes::cylinder(kWheelRadius, kWheelWidth, 22), {}, axle)};
-    std::vector<MeshPart> rim = {
-        part(meshes::cylinder(kWheelRadius * 0.6f, kWheelWidth + 0.02f, 14), {}, axle),
-        part(meshes::cylinder(0.06f, 0.08f, 8), {outward * (kWheelWidth * 0.5f + 0.03f), 0, 0}, axle),
-        // Spokes, so the spin reads from a distance.
-        part(meshes::box({0.04f, kWheelRadius * 1.1f, 0.07f}), {outward * (kWheelWidth * 0.5f + 0.012f), 0, 0}),
-        part(meshes::box({0.04f, 0.07f, kWheelRadius * 1.1f}), {outward * (kWheelWidth * 0.5f + 0.012f), 0, 0}),
-    };
-    // The wheels on a side share one mesh, so the four draw in two batches rather than eight.
-    static engine::MeshRef shared[2];
-    engine::MeshRef& mesh = shared[rightSide ? 1 : 0];
-    if (!mesh) mesh = meshes::merge({{meshes::merge(tyre), Mat4::identity()}, {meshes::merge(rim), Mat4::identity()}}, true);
-    auto& r = model.addComponent<engine::MeshRenderer>();
-    r.mesh = mesh;
-    r.setSharedMaterials({paint("tyre rubber", Color::rgb8(24, 24, 26)), paint("wheel rim", Color::rgb8(150, 152, 158))});
 }
 
 }  // namespace
@@ -359,13 +266,17 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
     body.setAngularDrag(0.3f);
     car.rigidbody = &body;
 
-    buildBody(world, root, options.bodyColor);
+    // The look is the menu's car too (game/common/car_model).
+    game::CarModelOptions look;
+    look.bodyColor = options.bodyColor;
+    const game::CarModel model = game::BuildCarModel(world, root, look);
+    // The roof plate on a layer of its own: the driver's-seat camera leaves it out, so from the
+    // seat the view opens up through the windscreen instead of into a dark ceiling.
+    model.roof->setLayer(world.layers().define(kRoofLayer));
     buildDashboard(world, root);
-    car.brakeLights = &buildLamps(world, root, "Brake Lights", {{-0.74f, 0.44f, -2.16f}, {0.74f, 0.44f, -2.16f}},
-                                  {0.3f, 0.12f, 0.05f}, Color::rgb8(120, 14, 14));
-    car.reverseLights = &buildLamps(world, root, "Reverse Lights", {{-0.46f, 0.44f, -2.16f}, {0.46f, 0.44f, -2.16f}},
-                                    {0.16f, 0.1f, 0.05f}, Color::rgb8(190, 190, 190));
-    buildWeapons(world, root, car);
+    car.brakeLights = model.brakeLights;
+    car.reverseLights = model.reverseLights;
+    buildWeapons(world, model, car);
 
     game::GameAssets* assets = options.withSound ? &game::GameAssets::of(world) : nullptr;
 
@@ -403,10 +314,7 @@ PlayerCar BuildPlayerCar(engine::World& world, Vec3 position, float yawDegrees, 
         car.wheelColliders[i] = &collider;
         car.wheelEffects[i] = &effects;
 
-        SceneObject& model = child(world, root, std::string("Wheel Model ") + names[i],
-                                   spots[i] + Vec3{0, -kSuspensionDistance * 0.5f, 0});
-        wheelModel(model, i % 2 == 1);
-        car.wheelModels[i] = &model;
+        car.wheelModels[i] = model.wheels[i];
     }
 
     // Driver's seat: the interior camera rig looks out over the dashboard.

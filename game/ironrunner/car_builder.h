@@ -60,6 +60,7 @@ struct PlayerCar {
     engine::SceneObject* firingPointMachinegun = nullptr;
     std::array<engine::SceneObject*, 2> firingPointsMissiles{};
     std::array<engine::ParticleEffect*, 2> missileMuzzleFlashes{};
+    engine::ParticleEffect* machineGunFlash = nullptr;  // on FiringPoint_Machinegun
     engine::AudioSource* gunAudio = nullptr;
     // The barrel part of the turret that recoils (for a firing animation).
     engine::SceneObject* machineGunBarrel = nullptr;

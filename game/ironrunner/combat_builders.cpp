@@ -15,6 +15,8 @@
 #include "game/ironrunner/enemy.h"
 #include "game/common/builder_kit.h"
 #include "game/common/game_assets.h"
+#include "game/common/model_kit.h"
+#include "game/ironrunner/character_motion.h"
 #include "game/ironrunner/bullet_script.h"
 #include "game/ironrunner/car_builder.h"
 #include "game/ironrunner/enemy_ai.h"
@@ -100,6 +102,19 @@ MeshRef part(const MeshRef& mesh, Vec3 at, Quat rotation = {}, Vec3 scale = {1, 
     MeshRef& m = cache[{mesh.get(), {at.x, at.y, at.z, rotation.x, rotation.y, rotation.z, rotation.w, scale.x, scale.y, scale.z}}];
     if (!m) m = meshes::merge({{mesh, Mat4::trs(at, rotation, scale)}});
     return m;
+}
+
+// Several shapes merged into one mesh, made once under `key`: details of one material on one
+// moving piece cost one draw (and no shadow draw when they are small) however many there are.
+MeshRef grouped(const std::string& key, const std::function<std::vector<engine::MeshPart>()>& parts) {
+    static std::map<std::string, MeshRef> cache;
+    MeshRef& m = cache[key];
+    if (!m) m = game::kit::finishModelMesh(meshes::merge(parts()), 1.0f, 1.0f);
+    return m;
+}
+
+engine::MeshPart at(const MeshRef& mesh, Vec3 position, Quat rotation = {}, Vec3 scale = {1, 1, 1}) {
+    return {mesh, Mat4::trs(position, rotation, scale)};
 }
 
 std::shared_ptr<const engine::CollisionMesh> hullOf(const engine::Mesh& mesh, Vec3 scale = {1, 1, 1}) {
@@ -207,28 +222,47 @@ struct Rig {
     SceneObject* legRight = nullptr;
 };
 
-// A blocky person on the rig the character clips animate: hips at 0.95 m, shoulders at 1.45 m.
+MeshRef taper(float w0, float d0, float y0, float w1, float d1, float y1) {
+    return shapes::cached<6>('t', {w0, d0, y0, w1, d1, y1},
+                             [&] { return game::kit::finishModelMesh(game::kit::frustum(w0, -d0 / 2, d0 / 2, y0, w1, -d1 / 2, d1 / 2, y1), 0.85f, 0.6f); });
+}
+
+// A person on the rig the character clips animate: hips at 0.95 m, shoulders at 1.45 m. A torso
+// broad at the shoulders over a belt, a neck and a head under a hat, arms of sleeve and hand
+// hanging from the shoulders, legs tapering to the boots.
 Rig buildPerson(engine::World& world, SceneObject& root, const std::string& look, const RigLook& colors) {
     Rig rig;
+    const auto shirt = paint(look + " shirt", colors.shirt);
+    const auto skin = paint(look + " skin", colors.skin);
+    const auto trousers = paint(look + " trousers", colors.trousers);
     rig.body = &child(world, root, "Body", {0, 0.95f, 0});
-    show(*rig.body, part(shapes::box({0.5f, 0.6f, 0.28f}), {0, 0.3f, 0}), paint(look + " shirt", colors.shirt));
+    show(*rig.body, taper(0.4f, 0.24f, 0.0f, 0.54f, 0.3f, 0.6f), shirt);
     rig.head = &child(world, *rig.body, "Head", {0, 0.62f, 0});
-    show(*rig.head, part(shapes::sphere(0.16f, 14, 10), {0, 0.18f, 0}), paint(look + " skin", colors.skin));
+    show(*rig.head, grouped("person head", [] {
+             return std::vector<engine::MeshPart>{at(shapes::sphere(0.15f, 12, 9), {0, 0.19f, 0.01f}, {}, {1, 1.12f, 1}),
+                                                  at(shapes::cylinder(0.07f, 0.12f, 8), {0, 0.02f, 0})};
+         }),
+         skin);
     SceneObject& hat = child(world, *rig.head, "Hat", {0, 0.3f, 0});
-    show(hat, part(shapes::cylinder(0.17f, 0.1f, 14), {0, 0, 0.02f}), paint(look + " hat", colors.hat));
+    show(hat, part(shapes::sphere(0.17f, 12, 6), {0, -0.02f, 0.0f}, {}, {1, 0.6f, 1.05f}), paint(look + " hat", colors.hat))
+        .castShadows = false;
 
-    auto limb = [&](const char* name, Vec3 pivot, Vec3 size, const std::string& material, Color color) {
+    auto limb = [&](const char* name, Vec3 pivot, float length, float top, float bottom, const engine::MaterialRef& m) {
         SceneObject& o = child(world, *rig.body, name, pivot);
-        show(o, part(shapes::box(size), {0, -size.y * 0.5f, 0}), paint(look + " " + material, color));
+        show(o, taper(bottom, bottom, -length, top, top, 0), m);
         return &o;
     };
-    rig.armLeft = limb("ArmLeft", {-0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
-    rig.armRight = limb("ArmRight", {0.33f, 0.55f, 0}, {0.14f, 0.62f, 0.14f}, "shirt", colors.shirt);
-    rig.legLeft = limb("LegLeft", {-0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
-    rig.legRight = limb("LegRight", {0.13f, 0, 0}, {0.2f, 0.9f, 0.22f}, "trousers", colors.trousers);
+    rig.armLeft = limb("ArmLeft", {-0.33f, 0.55f, 0}, 0.56f, 0.16f, 0.11f, shirt);
+    rig.armRight = limb("ArmRight", {0.33f, 0.55f, 0}, 0.56f, 0.16f, 0.11f, shirt);
+    for (SceneObject* arm : {rig.armLeft, rig.armRight}) {
+        SceneObject& hand = child(world, *arm, "Hand", {0, -0.6f, 0});
+        show(hand, shapes::sphere(0.065f, 8, 6), skin).castShadows = false;
+    }
+    rig.legLeft = limb("LegLeft", {-0.11f, 0, 0}, 0.86f, 0.21f, 0.15f, trousers);
+    rig.legRight = limb("LegRight", {0.11f, 0, 0}, 0.86f, 0.21f, 0.15f, trousers);
     for (SceneObject* leg : {rig.legLeft, rig.legRight}) {
         SceneObject& boot = child(world, *leg, "Boot", {0, -0.9f, 0.05f});
-        show(boot, part(shapes::box({0.22f, 0.1f, 0.32f}), {0, 0.05f, 0}), paint(look + " boots", colors.boots));
+        show(boot, taper(0.18f, 0.32f, 0.0f, 0.15f, 0.24f, 0.14f), paint(look + " boots", colors.boots)).castShadows = false;
     }
     return rig;
 }
@@ -362,7 +396,11 @@ SceneObject& buildRock(engine::World& world, Vec3 position, float yaw, Vec3 size
 engine::ObjectTemplate BulletImpactTemplate(const ProjectileOptions& options) {
     bool withSound = options.withSound;
     return {"Bullet Impact", [withSound](SceneObject& o) {
-                burst(o, 10, {2, 6}, {0.15f, 0.35f}, {0.05f, 0.12f}, Color(1, 0.8f, 0.4f), 0.3f, 1);
+                // Sparks drawn as streaks, and a puff of dust from what was struck.
+                burst(o, 12, {3, 8}, {0.15f, 0.35f}, {0.04f, 0.08f}, Color(1, 0.8f, 0.4f), 0.03f, 1.2f).lengthScale = 0.035f;
+                SceneObject& dust = o.world().createObject("Dust", &o);
+                auto& puff = burst(dust, 5, {0.4f, 1.4f}, {0.5f, 0.9f}, {0.25f, 0.45f}, Color(0.62f, 0.56f, 0.48f, 0.55f), 1.4f, -0.05f);
+                puff.blend = engine::BlendMode::Transparent;
                 blastSound(o, clipFor(o.world(), game::clips::kBulletImpactGround, withSound), 40);
                 o.world().destroy(o, 2.0f);
             }};
@@ -371,9 +409,20 @@ engine::ObjectTemplate BulletImpactTemplate(const ProjectileOptions& options) {
 engine::ObjectTemplate MissileExplosionTemplate(const ProjectileOptions& options) {
     bool withSound = options.withSound;
     return {"Missile Explosion", [withSound](SceneObject& o) {
+                // A white flash, a ball of fire, sparks flying, dark debris falling back and a
+                // column of smoke that lingers.
+                SceneObject& flash = o.world().createObject("Flash", &o);
+                burst(flash, 2, {0, 0.5f}, {0.1f, 0.16f}, {4.5f, 6.0f}, Color(1, 0.95f, 0.8f), 6, 0);
                 burst(o, 40, {3, 10}, {0.4f, 1.0f}, {0.5f, 1.2f}, Color(1, 0.55f, 0.15f), 2.5f, -0.2f);
+                SceneObject& sparks = o.world().createObject("Sparks", &o);
+                burst(sparks, 30, {8, 20}, {0.3f, 0.8f}, {0.05f, 0.1f}, Color(1, 0.85f, 0.45f), 0.05f, 1.0f).lengthScale = 0.03f;
+                SceneObject& debris = o.world().createObject("Debris", &o);
+                auto& chunks = burst(debris, 14, {5, 12}, {0.9f, 1.6f}, {0.15f, 0.3f}, Color(0.16f, 0.14f, 0.12f), 0.2f, 1.6f);
+                chunks.blend = engine::BlendMode::Transparent;
+                chunks.drag = 0.3f;
+                chunks.endColor = Color(0.16f, 0.14f, 0.12f, 0);
                 SceneObject& smoke = o.world().createObject("Smoke", &o);
-                auto& fx = burst(smoke, 16, {1, 3}, {1.2f, 2.2f}, {1.0f, 1.8f}, Color(0.35f, 0.33f, 0.3f), 3, -0.1f);
+                auto& fx = burst(smoke, 22, {1, 3.5f}, {1.6f, 3.0f}, {1.0f, 1.8f}, Color(0.35f, 0.33f, 0.3f, 0.8f), 4.5f, -0.15f);
                 fx.blend = engine::BlendMode::Transparent;
                 blastSound(o, clipFor(o.world(), game::clips::kExplosion, withSound), 150);
                 o.world().destroy(o, 4.0f);
@@ -456,6 +505,7 @@ GunController& ArmPlayerCar(engine::World& world, const PlayerCar& car, const Pr
     }
     for (SceneObject* muzzle : car.firingPointsMissiles) gun.FiringPoints_Missiles.emplace_back(muzzle);
     for (engine::ParticleEffect* flash : car.missileMuzzleFlashes) gun.Particle_Missile_Firing_Explosion.emplace_back(flash);
+    gun.Particle_MachineGun_Flash = engine::Ref<engine::ParticleEffect>(car.machineGunFlash);
     gun.Weapon_MachineGun = engine::Ref<SceneObject>(car.weaponMachineGun);
     gun.Weapon_MissileLeft = engine::Ref<SceneObject>(car.weaponMissileLeft);
     gun.Weapon_MissileRight = engine::Ref<SceneObject>(car.weaponMissileRight);
@@ -491,13 +541,13 @@ void FellThug(SceneObject& thug, const engine::ObjectTemplate& blast) {
         agent->resetPath();
         agent->setEnabled(false);
     }
-    if (auto* animator = thug.getComponent<engine::Animator>()) animator->setEnabled(false);
+    // He falls on his back (the "Die" clip) where he stood.
+    if (auto* animator = thug.getComponent<engine::Animator>()) animator->setTrigger("Die");
     for (engine::Collider* c : thug.getComponentsInChildren<engine::Collider>()) c->setEnabled(false);
     if (auto* alarm = thug.getComponent<engine::AudioSource>()) alarm->stop();
     thug.setTag("Untagged");
     if (RadarSystem* radar = RadarSystem::Instance.get()) radar->RemoveTarget(&thug);
     if (blast) world.instantiate(blast, thug.position() + Vec3{0, 1, 0}, Quat::identity());
-    thug.setRotation(thug.rotation() * Quat::euler(-85, 0, 0));
     world.destroy(thug, 4.0f);
 }
 
@@ -587,6 +637,37 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
         SceneObject& w = child(world, root, "Wheel " + std::to_string(i++), at, Quat::euler(0, 0, 90));
         piece(w, shapes::cylinder(0.45f, 0.35f, 14), dark, 40);
     }
+    // What makes it read as a truck from the road: the cab's side glass, lamps, grille and
+    // bumper, the load bed's sides and tailgate, mudguards over the wheels and an exhaust stack.
+    // Seen only: the pieces above keep the shapes the truck bursts into.
+    auto lamp = paint("truck lamps", Color(1.0f, 0.9f, 0.6f), true);
+    auto detail = [&](SceneObject& on, const char* name, const MeshRef& mesh, const engine::MaterialRef& m) {
+        show(child(world, on, name, {}), mesh, m).castShadows = false;
+    };
+    detail(cab, "Cab Glass", grouped("truck cab glass", [] { return std::vector<engine::MeshPart>{at(shapes::box({1.94f, 0.36f, 1.0f}), {0, 0.15f, -0.1f})}; }),
+           glass);
+    detail(cab, "Cab Trim", grouped("truck cab trim", [] {
+               return std::vector<engine::MeshPart>{at(shapes::box({2.1f, 0.22f, 0.2f}), {0, -0.85f, 0.78f}),
+                                                    at(shapes::box({1.0f, 0.34f, 0.04f}), {0, -0.2f, 0.71f}),  // grille
+                                                    at(shapes::cylinder(0.07f, 1.2f, 8), {0.85f, 0.45f, -0.8f})};  // exhaust
+           }),
+           dark);
+    detail(cab, "Lamps", grouped("truck lamps", [] { return std::vector<engine::MeshPart>{at(shapes::box({1.6f, 0.12f, 0.05f}), {0, -0.3f, 0.72f})}; }),
+           lamp);
+    // The bed's sides and tailgate, and mudguards over the wheels, ride on the chassis.
+    detail(chassis, "Load Bed", grouped("truck bed", [] {
+               return std::vector<engine::MeshPart>{at(shapes::box({0.08f, 0.42f, 2.5f}), {-0.97f, 0.45f, -0.75f}),
+                                                    at(shapes::box({0.08f, 0.42f, 2.5f}), {0.97f, 0.45f, -0.75f}),
+                                                    at(shapes::box({2.0f, 0.42f, 0.08f}), {0, 0.45f, -1.98f})};
+           }),
+           olive);
+    detail(chassis, "Mudguards", grouped("truck mudguards", [&] {
+               std::vector<engine::MeshPart> guards;
+               for (Vec3 w : wheels) guards.push_back(at(shapes::box({0.42f, 0.08f, 1.05f}), w + Vec3{w.x * 0.02f, 0.5f - 0.75f, 0}));
+               return guards;
+           }),
+           dark);
+
     SceneObject& turntable = child(world, root, "Turntable", {0, 1.1f, -0.9f});
     piece(turntable, shapes::cylinder(0.6f, 0.25f, 16), dark, 80);
 
@@ -599,6 +680,18 @@ SceneObject& buildMissileTruck(engine::World& world, Vec3 position, float yaw, c
                                   {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0.95f}, Quat::euler(90, 0, 0));
         show(tube, shapes::cylinder(0.11f, 0.12f, 10), dark);
     }
+    // The missiles' red noses in the tubes and the arm the pod is raised on.
+    detail(pod, "Noses", grouped("truck missile noses", [] {
+               std::vector<engine::MeshPart> noses;
+               for (int t = 0; t < 4; ++t) {
+                   noses.push_back(at(shapes::cone(0.08f, 0.16f, 8), {-0.3f + 0.6f * float(t % 2), -0.12f + 0.26f * float(t / 2), 0.98f},
+                                      Quat::euler(90, 0, 0)));
+               }
+               return noses;
+           }),
+           paint("missile nose", Color::rgb8(190, 40, 30)));
+    SceneObject& arm = child(world, launcher, "Arm", {0, -0.5f, -0.2f});
+    show(arm, shapes::box({0.5f, 0.8f, 0.3f}), dark);
     SceneObject& firingPoint = child(world, launcher, "Firing Point", {0, 0.55f, 1.3f});
 
     auto& body = root.addComponent<engine::BoxCollider>(Vec3{2.1f, 1.8f, 4.1f});
@@ -651,9 +744,31 @@ SceneObject& buildSoldier(engine::World& world, Vec3 position, float yaw, const 
     auto& bodyCollider = root.addComponent<engine::CapsuleCollider>(0.35f, 1.85f);
     bodyCollider.setCenter({0, 0.925f, 0});
     walker(root, 0.4f, 1.85f, 1.6f);
-    auto& idle = rig.body->root().addComponent<engine::AnimationPlayer>();
-    idle.addClip(game::ClipFactory::idle());
-    idle.playAutomatically = true;
+    root.addComponent<engine::Animator>(game::ClipFactory::shooterEnemy());
+    auto& motion = root.addComponent<Campaign::CharacterMotion>();
+    auto launchFx = [&](SceneObject& at, int count, Color color, engine::FloatRange speed, float endSize, bool smoke) {
+        auto& fx = at.addComponent<engine::ParticleEffect>();
+        fx.playOnAwake = false;
+        fx.looping = false;
+        fx.duration = 0.1f;
+        fx.rateOverTime = 0;
+        fx.burstCount = count;
+        fx.startLifetime = smoke ? engine::FloatRange{0.6f, 1.2f} : engine::FloatRange{0.06f, 0.14f};
+        fx.startSpeed = speed;
+        fx.startSize = smoke ? engine::FloatRange{0.3f, 0.6f} : engine::FloatRange{0.3f, 0.6f};
+        fx.endSize = endSize;
+        fx.startColor = color;
+        fx.endColor = Color(color.r, color.g, color.b, 0);
+        fx.shapeAngle = smoke ? 30 : 15;
+        fx.drag = smoke ? 2.0f : 0;
+        fx.space = engine::SimulationSpace::World;
+        fx.blend = smoke ? engine::BlendMode::Transparent : engine::BlendMode::Additive;
+        return &fx;
+    };
+    SceneObject& mouth = child(world, tube, "Muzzle Flash", {0, 0, 0.7f});
+    motion.muzzleFlash = engine::Ref<engine::ParticleEffect>(launchFx(mouth, 8, Color::rgb8(255, 200, 110), {1, 5}, 0.2f, false));
+    SceneObject& rear = child(world, tube, "Back Blast", {0, 0, -0.7f}, Quat::euler(0, 180, 0));
+    motion.backBlast = engine::Ref<engine::ParticleEffect>(launchFx(rear, 10, Color(0.8f, 0.78f, 0.74f, 0.6f), {2, 5}, 2.0f, true));
     auto& ai = root.addComponent<Campaign::CharacterAI>();
     armShooter(world, root, ai, options, launcher, firingPoint, bodyCollider);
     for (engine::BoxCollider* c : root.getComponentsInChildren<engine::BoxCollider>(true)) {

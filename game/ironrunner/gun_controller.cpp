@@ -110,6 +110,7 @@ void GunController::Fire_MachineGun() {
         return;
     }
     launch(world(), Bullet_Machinegun, *muzzle, kBulletImpulse);
+    if (engine::ParticleEffect* flash = Particle_MachineGun_Flash.get()) flash->play();
 }
 
 void GunController::Fire_Missile() {

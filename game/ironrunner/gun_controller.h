@@ -36,6 +36,8 @@ public:
     engine::AudioClipRef AudioClip_Missile_Fire;
     // Muzzle flash per missile muzzle, indexed like FiringPoints_Missiles.
     std::vector<engine::Ref<engine::ParticleEffect>> Particle_Missile_Firing_Explosion;
+    // Muzzle flash of the machine gun, played with every round; optional.
+    engine::Ref<engine::ParticleEffect> Particle_MachineGun_Flash;
     int32_t Ammo_Machinegun = 240;
     int32_t Ammo_Missile = 20;
     engine::Ref<engine::AudioSource> AudioSource_Gun;

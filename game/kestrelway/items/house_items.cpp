@@ -31,10 +31,13 @@ namespace {
 constexpr float kFloor = kHouseFloorHeight;
 constexpr float kDoorHeight = 2.16f;
 
-// A moving part: drawn on its own (not merged into the static scenery), no collider.
+// A moving part: drawn on its own (not merged into the static scenery), no collider. Indoors the
+// roof already shades it from the sun, so it casts no shadow of its own.
 SceneObject& movingPart(engine::World& w, SceneObject& parent, const char* name, engine::MeshRef mesh,
                         engine::MaterialRef m, Vec3 at, Vec3 euler = {}) {
-    return lp::Part(w, &parent, name, std::move(mesh), std::move(m), at, euler, lp::Solid::None, false);
+    SceneObject& o = lp::Part(w, &parent, name, std::move(mesh), std::move(m), at, euler, lp::Solid::None, false);
+    if (InsideHeroHouse(o.position())) o.getComponent<engine::MeshRenderer>()->castShadows = false;
+    return o;
 }
 
 ItemScript& makeItem(SceneObject& o, ItemType type, const char* name, InteractionType how) {

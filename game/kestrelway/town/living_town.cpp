@@ -290,7 +290,24 @@ struct Context {
     SceneObject* statics = nullptr;
     LivingTown town;
     std::shared_ptr<const TownHooks> hooks;
+    MapPlan plan;  // the map's flat picture of what is built
 };
+
+// The map's colours: the town's own, a little flatter, so the plan reads like the streets it shows.
+namespace mapcolor {
+constexpr Color kGrass = Color::rgb8(104, 146, 78);
+constexpr Color kRoad = Color::rgb8(78, 80, 86);
+constexpr Color kPavement = Color::rgb8(184, 178, 168);
+constexpr Color kSquare = Color::rgb8(200, 184, 164);
+constexpr Color kWater = Color::rgb8(96, 160, 196);
+constexpr Color kStone = Color::rgb8(160, 152, 140);
+constexpr Color kHouse = Color::rgb8(176, 104, 84);
+constexpr Color kHouseEdge = Color::rgb8(112, 64, 52);
+constexpr Color kShop = Color::rgb8(222, 178, 82);
+constexpr Color kTree = Color::rgb8(62, 108, 54);
+constexpr Color kPerson = Color::rgb8(240, 236, 226);
+constexpr Color kSeller = Color::rgb8(78, 190, 186);
+}  // namespace mapcolor
 
 void slab(Context& c, const std::string& name, const Area& a, float top, float thickness, const MaterialRef& m,
           bool walkable, bool solid, float uvTile) {
@@ -304,6 +321,14 @@ void slab(Context& c, const std::string& name, const Area& a, float top, float t
     const float depth = std::max(thickness, 0.0f) + 1.0f;
     if (solid) o.addComponent<engine::BoxCollider>(Vec3{a.size().x, depth, a.size().y}).setCenter({0, -depth * 0.5f, 0});
     if (walkable) o.addComponent<engine::NavSurface>().setBox({a.size().x, 0.2f, a.size().y}, {0, -0.1f, 0});
+    // On the map: the grass lowest, the roads over it, the pavements and the square over those.
+    if (m == c.palette.grass) {
+        c.plan.rect({a.x0, a.z0}, {a.x1, a.z1}, mapcolor::kGrass, 0);
+    } else if (m == c.palette.asphalt) {
+        c.plan.rect({a.x0, a.z0}, {a.x1, a.z1}, mapcolor::kRoad, 1);
+    } else {
+        c.plan.rect({a.x0, a.z0}, {a.x1, a.z1}, m == c.palette.square ? mapcolor::kSquare : mapcolor::kPavement, 2);
+    }
 }
 
 // 1D pieces of [from, to] left after cutting out `cuts`.
@@ -423,6 +448,12 @@ void buildPond(Context& c) {
     fx.space = engine::SimulationSpace::World;
     fx.maxParticles = 120;
 
+    c.plan.rect({kPond.x0 - wall * 0.5f, kPond.z0 - wall * 0.5f}, {kPond.x1 + wall * 0.5f, kPond.z1 + wall * 0.5f},
+                mapcolor::kStone, 3);
+    c.plan.rect({kPond.x0 + wall * 0.5f, kPond.z0 + wall * 0.5f}, {kPond.x1 - wall * 0.5f, kPond.z1 - wall * 0.5f},
+                mapcolor::kWater, 4);
+    c.plan.disc(mid, 1.2f, mapcolor::kStone, 5);
+
     pond.addComponent<engine::BoxCollider>(Vec3{size.x + wall, 1.0f, size.y + wall}).setCenter({0, 0.5f, 0});
     auto& nav = pond.addComponent<engine::NavObstacle>();
     nav.size = {size.x + wall, 2, size.y + wall};
@@ -440,6 +471,8 @@ void buildHouses(Context& c) {
         plan.storeys = h.storeys;
         plan.seed = c.options.seed * 97 + uint32_t(i) * 13 + 5;
         BuiltHouse built = BuildHouse(c.world, *c.statics, c.palette, plan);
+        c.plan.box(h.at, h.size + Vec2{0.6f, 0.6f}, h.facing, mapcolor::kHouseEdge, 3);
+        c.plan.box(h.at, h.size - Vec2{0.4f, 0.4f}, h.facing, mapcolor::kHouse, 4);
         SceneObject& door = c.world.createObject("Door " + std::to_string(i + 1), c.root);
         door.setPosition(built.doorStep);
         c.town.doors.push_back(&door);
@@ -466,10 +499,12 @@ void buildLampsTreesBenches(Context& c) {
     // Trees on the square, in the gardens and along the Back Lane.
     const Vec2 squareTrees[] = {{-16, 25}, {16, 26}, {-16, 51}, {16, 51}, {-11, 31}, {11, 45}};
     for (Vec2 t : squareTrees) BuildTree(c.world, *c.statics, p, {t.x, kPavementTop, t.y}, r);
+    for (Vec2 t : squareTrees) c.plan.disc(t, 1.6f, mapcolor::kTree, 6);
     const Vec2 gardenTrees[] = {{-16, 2}, {16, -4}, {-40, -8}, {-54, 20}, {54, 18}, {-58, 55}, {58, 60}, {-34, -4},
                                 {34, -6}, {-14, -16}, {14, -14}, {0, -18}, {-44, 74}, {44, 76}, {-22, 76}, {2, 78},
                                 {-58, -38}, {58, -40}, {-36, -42}, {36, -44}, {-60, 8}, {60, 28}, {-47, -40}, {20, 80}};
     for (Vec2 t : gardenTrees) BuildTree(c.world, *c.statics, p, {t.x, 0, t.y}, r);
+    for (Vec2 t : gardenTrees) c.plan.disc(t, 1.6f, mapcolor::kTree, 6);
 
     // Benches round the pond, facing it.
     struct BenchAt {
@@ -490,6 +525,8 @@ void buildShop(Context& c) {
     shop.setRotation(Quat::euler(0, 90, 0));
     c.town.shop = &shop;
     const float w = 12, d = 9, h = 4.2f;
+    c.plan.box({-25.5f, 40}, {w + 0.6f, d + 0.6f}, 90, mapcolor::kHouseEdge, 3);
+    c.plan.box({-25.5f, 40}, {w - 0.4f, d - 0.4f}, 90, mapcolor::kShop, 4);
     StaticPiece(c.world, shop, "Back Wall", meshes::box({w, h, 0.4f}), p.mustard, {0, h * 0.5f, -d * 0.5f + 0.2f});
     for (int side : {-1, 1}) {
         StaticPiece(c.world, shop, "Side Wall", meshes::box({0.4f, h, d}), p.mustard, {float(side) * (w * 0.5f - 0.2f), h * 0.5f, 0});
@@ -542,6 +579,7 @@ void buildShop(Context& c) {
     look.hat = false;
     look.height = 1;
     BuildPersonBody(c.world, seller, look);
+    AddMapDot(c.world, seller, mapcolor::kSeller);
     seller.addComponent<engine::Animator>(game::ClipFactory::townsperson());
     seller.addComponent<engine::CapsuleCollider>(0.3f, 1.8f).setCenter({0, 0.9f, 0});
     // The seller's counter: talking happens across it, walking out of it leaves the shop.
@@ -585,6 +623,7 @@ void buildTownsfolk(Context& c) {
         const Vec3 start = kSpawnPoints[size_t(i) % std::size(kSpawnPoints)];
         person.setPosition(start);
         BuildPersonBody(c.world, person, RandomPersonLook(r));
+        AddMapDot(c.world, person, mapcolor::kPerson);
         auto& agent = person.addComponent<engine::NavAgent>();
         agent.radius = 0.35f;
         agent.height = 1.8f;
@@ -755,7 +794,7 @@ void buildManagers(Context& c) {
         cam.clearFlags = engine::CameraClear::SolidColor;
         cam.backgroundColor = Color::rgb8(70, 96, 64);
         cam.drawFog = false;
-        cam.cullingMask = engine::kAllLayers & ~(1u << kWeatherLayer);
+        cam.cullingMask = engine::Layers::bit(world.layers().define(kMapLayer));
         cam.rect = {0.8f, 0.7f, 0.18f, 0.28f};
         map = &mapEye.addComponent<Minimap>();
         c.town.minimap = map;
@@ -810,6 +849,7 @@ LivingTown BuildLivingTown(engine::World& world, const LivingTownOptions& option
     if (options.withSurroundings) BuildSurroundings(world, *c.statics, c.palette, options.seed * 5 + 1);
     buildTownsfolk(c);
     buildManagers(c);
+    if (c.town.mapCamera && !c.plan.empty()) AddMapPlan(world, c.root, "Map Plan", c.plan);
     if (c.town.minimap) c.root->addComponent<MapPlayerFinder>().map = engine::Ref<Minimap>(c.town.minimap);
     return c.town;
 }

@@ -2,12 +2,127 @@
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderers.h"
 #include "engine/ui/ui_element.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace Kestrelway {
+
+namespace {
+
+// Far enough apart for the map's depth buffer, close enough to stay one flat picture.
+constexpr float kOrderStep = 0.02f;
+
+engine::MaterialRef planMaterial() {
+    static engine::MaterialRef material = [] {
+        auto m = std::make_shared<engine::Material>("map plan", engine::Color::white());
+        m->unlit = true;
+        return m;
+    }();
+    return material;
+}
+
+int mapLayer(engine::World& world) { return world.layers().define(kMapLayer); }
+
+}  // namespace
+
+void MapPlan::quad(const engine::Vec3 (&c)[4], engine::Color color) {
+    const auto base = uint32_t(mesh_.positions.size());
+    for (const engine::Vec3& p : c) {
+        mesh_.positions.push_back(p);
+        mesh_.normals.push_back(engine::Vec3::up());
+        mesh_.colors.push_back(color);
+    }
+    // Facing up, whichever way the corners came.
+    const engine::Vec3 n = engine::Vec3::cross(c[1] - c[0], c[2] - c[0]);
+    if (n.y >= 0) {
+        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    } else {
+        mesh_.indices.insert(mesh_.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+}
+
+void MapPlan::rect(engine::Vec2 min, engine::Vec2 max, engine::Color color, int order) {
+    const float y = float(order) * kOrderStep;
+    quad({{min.x, y, min.y}, {max.x, y, min.y}, {max.x, y, max.y}, {min.x, y, max.y}}, color);
+}
+
+void MapPlan::box(engine::Vec2 at, engine::Vec2 size, float yawDegrees, engine::Color color, int order) {
+    const float y = float(order) * kOrderStep;
+    const float a = yawDegrees * 3.14159265358979f / 180.0f;
+    const float cs = std::cos(a), sn = std::sin(a);
+    // Yaw turns +z towards +x, as the scene's objects turn.
+    const auto at2 = [&](float x, float z) { return engine::Vec3{at.x + x * cs + z * sn, y, at.y - x * sn + z * cs}; };
+    const float hx = size.x * 0.5f, hz = size.y * 0.5f;
+    quad({at2(-hx, -hz), at2(hx, -hz), at2(hx, hz), at2(-hx, hz)}, color);
+}
+
+void MapPlan::disc(engine::Vec2 at, float radius, engine::Color color, int order) {
+    const float y = float(order) * kOrderStep;
+    constexpr int kSides = 8;
+    const auto base = uint32_t(mesh_.positions.size());
+    mesh_.positions.push_back({at.x, y, at.y});
+    mesh_.normals.push_back(engine::Vec3::up());
+    mesh_.colors.push_back(color);
+    for (int i = 0; i < kSides; ++i) {
+        const float a = 2 * 3.14159265358979f * float(i) / kSides;
+        mesh_.positions.push_back({at.x + std::sin(a) * radius, y, at.y + std::cos(a) * radius});
+        mesh_.normals.push_back(engine::Vec3::up());
+        mesh_.colors.push_back(color);
+    }
+    for (int i = 0; i < kSides; ++i) {
+        // The corners go clockwise seen from above; the faces must turn up.
+        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1 + uint32_t(i), base + 1 + uint32_t((i + 1) % kSides)});
+    }
+}
+
+engine::MeshRef MapPlan::build(const std::string& name) const {
+    auto m = std::make_shared<engine::Mesh>(mesh_);
+    m->name = name;
+    m->uvs.assign(m->positions.size(), engine::Vec2{});
+    m->finish();
+    return m;
+}
+
+engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* parent, const std::string& name,
+                                const MapPlan& plan) {
+    engine::SceneObject& o = world.createObject(name, parent);
+    o.setLayer(mapLayer(world));
+    auto& r = o.addComponent<engine::MeshRenderer>(plan.build(name), planMaterial());
+    r.castShadows = false;
+    r.receiveShadows = false;
+    r.isStatic = true;
+    return o;
+}
+
+void AddMapDot(engine::World& world, engine::SceneObject& over, engine::Color color, float radius) {
+    // One disc for every dot (drawn together), sized and coloured per dot.
+    static engine::MeshRef shape = [] {
+        MapPlan plan;
+        plan.disc({0, 0}, 1, engine::Color::white(), 0);
+        return plan.build("map dot");
+    }();
+    static std::map<std::tuple<float, float, float>, engine::MaterialRef> paints;
+    engine::MaterialRef& paint = paints[{color.r, color.g, color.b}];
+    if (!paint) {
+        paint = std::make_shared<engine::Material>("map dot", color);
+        paint->unlit = true;
+    }
+    engine::SceneObject& dot = world.createObject("Map Dot", &over);
+    dot.setLayer(mapLayer(world));
+    // Over the ground plan, under the hero's arrow; the same size whatever the person's height.
+    const engine::Vec3 s = over.lossyScale();
+    dot.setLocalPosition({0, 0.5f / std::max(0.01f, s.y), 0});
+    dot.setLocalScale({radius / std::max(0.01f, s.x), 1, radius / std::max(0.01f, s.z)});
+    auto& r = dot.addComponent<engine::MeshRenderer>(shape, paint);
+    r.castShadows = false;
+    r.receiveShadows = false;
+}
 
 void Minimap::registerOperations(engine::OperationTableBuilder<Minimap>& ops) {
     ops.add("Click_ZoomIn", &Minimap::Click_ZoomIn);

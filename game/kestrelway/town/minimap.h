@@ -3,15 +3,48 @@
 // heading, drawn into the rectangle of a frame widget (a corner of the screen, or the large map
 // panel), with zoom buttons.
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/render/mesh.h"
+
+#include <vector>
 
 namespace engine {
 class Camera;
 class UiElement;
+class World;
 }  // namespace engine
 
 namespace Kestrelway {
+
+// What only the map draws: the flat ground plan of the town, the dots of the townsfolk and the
+// hero's arrow. The map camera draws nothing else, and the player's camera never draws it, so the
+// map costs a few draws instead of the whole town a second time.
+inline constexpr const char* kMapLayer = "MapOnly";
+
+// A flat picture of the ground seen from above, built from coloured rectangles and discs; a
+// higher `order` lies over a lower one.
+class MapPlan {
+public:
+    void rect(engine::Vec2 min, engine::Vec2 max, engine::Color color, int order);
+    // A rectangle of `size` centred at `at`, turned `yawDegrees` about the vertical.
+    void box(engine::Vec2 at, engine::Vec2 size, float yawDegrees, engine::Color color, int order);
+    void disc(engine::Vec2 at, float radius, engine::Color color, int order);
+    bool empty() const { return mesh_.positions.empty(); }
+    // One mesh with the colours in its vertices.
+    engine::MeshRef build(const std::string& name) const;
+
+private:
+    void quad(const engine::Vec3 (&corners)[4], engine::Color color);
+    engine::Mesh mesh_;
+};
+
+// Puts the plan into the scene under `parent` on the map's layer, unlit, casting no shadows.
+engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* parent, const std::string& name,
+                                const MapPlan& plan);
+// A dot over a moving thing (a townsperson), seen only by the map.
+void AddMapDot(engine::World& world, engine::SceneObject& over, engine::Color color, float radius = 0.9f);
 
 inline constexpr float kMinimapMinSize = 30;
 inline constexpr float kMinimapMaxSize = 70;

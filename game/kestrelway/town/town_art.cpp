@@ -313,8 +313,11 @@ void BuildPersonBody(engine::World& world, SceneObject& root, const PersonLook& 
     headPivot.setLocalPosition({0, 0.62f, 0});
     MovingPiece(world, headPivot, "Face", head, paint(look.skin), {0, 0.2f, 0});
     MovingPiece(world, headPivot, "Hair", hairCap, paint(look.hair), {0, 0.24f, -0.025f});
-    MovingPiece(world, headPivot, "Nose", nose, paint(look.skin * 0.92f), {0, 0.19f, 0.135f});
-    for (float x : {-0.05f, 0.05f}) MovingPiece(world, headPivot, "Eye", eye, paint(Color::rgb8(30, 30, 36)), {x, 0.23f, 0.128f});
+    // Specks in the shadow map: the face's details and the hands cast none.
+    const auto shadowless = [](SceneObject& o) { o.getComponent<engine::MeshRenderer>()->castShadows = false; };
+    shadowless(MovingPiece(world, headPivot, "Nose", nose, paint(look.skin * 0.92f), {0, 0.19f, 0.135f}));
+    for (float x : {-0.05f, 0.05f})
+        shadowless(MovingPiece(world, headPivot, "Eye", eye, paint(Color::rgb8(30, 30, 36)), {x, 0.23f, 0.128f}));
     if (look.hat) {
         MovingPiece(world, headPivot, "Hat", hat, paint(look.hatColor), {0, 0.37f, 0});
         MovingPiece(world, headPivot, "Brim", brim, paint(look.hatColor), {0, 0.31f, 0});
@@ -324,7 +327,7 @@ void BuildPersonBody(engine::World& world, SceneObject& root, const PersonLook& 
         SceneObject& arm = world.createObject(side < 0 ? "ArmLeft" : "ArmRight", &body);
         arm.setLocalPosition({0.29f * float(side), 0.55f, 0});
         MovingPiece(world, arm, "Sleeve", upperArm, paint(look.shirt), {0, -0.28f, 0});
-        MovingPiece(world, arm, "Hand", hand, paint(look.skin), {0, -0.6f, 0});
+        shadowless(MovingPiece(world, arm, "Hand", hand, paint(look.skin), {0, -0.6f, 0}));
         SceneObject& legPivot = world.createObject(side < 0 ? "LegLeft" : "LegRight", &body);
         legPivot.setLocalPosition({0.11f * float(side), 0, 0});
         MovingPiece(world, legPivot, "Leg", leg, paint(look.trousers), {0, -0.44f, 0});

@@ -298,9 +298,9 @@ void tree(engine::World& w, SceneObject& parent, Vec3 at, float scale, int varia
              {0, 1.1f, 0}, {}, lp::Solid::Box);
     const Color leaves[] = {pal::kLeaf, Color::rgb8(80, 132, 60), Color::rgb8(118, 160, 74)};
     auto leaf = lp::Paint(leaves[variant % 3]);
-    lp::Part(w, &t, "Crown", engine::meshes::sphere(1.2f, 10, 7), leaf, {0, 2.9f, 0});
-    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.85f, 9, 6), leaf, {0.55f, 2.35f, 0.3f});
-    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.8f, 9, 6), leaf, {-0.5f, 2.5f, -0.35f});
+    lp::Part(w, &t, "Crown", engine::meshes::sphere(1.2f, 8, 6), leaf, {0, 2.9f, 0});
+    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.85f, 7, 5), leaf, {0.55f, 2.35f, 0.3f});
+    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.8f, 7, 5), leaf, {-0.5f, 2.5f, -0.35f});
 }
 
 void fence(engine::World& w, SceneObject& parent, const Looks& l, Vec3 a, Vec3 b) {

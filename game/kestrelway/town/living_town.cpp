@@ -105,7 +105,8 @@ const HouseAt kHouses[] = {
 };
 
 // In the middle of open ground, so the 1.5 m scatter round them stays walkable.
-const Vec3 kSpawnPoints[] = {{0, 0, 28}, {-30, 0, 16}, {30, 0, 16}, {-43, 0, 40}, {43, 0, -10}, {0, 0, 60}};
+const Vec3 kSpawnPoints[] = {{0, 0, 28},  {-30, 0, 16}, {30, 0, 16},  {-43, 0, 40}, {43, 0, -10},
+                             {0, 0, 60},  {-8, 0, 47},  {0, 0, -26},  {-43, 0, -10}, {20, 0, 60}};
 
 const Vec3 kTargetPoints[] = {
     // The square.
@@ -141,6 +142,12 @@ const Character kCast[] = {
     {"Pedro Alves", {"They say the old skyline over the hills is the city. Too loud for me.", "Evenings are for walking, nights are for sleeping."}},
     {"Beatrix Moss", {"I water the trees on the square. Someone has to.", "Be kind to the seller, she remembers every face."}},
     {"Samir Haddad", {"Good day! Lovely weather, isn't it? Well, for now.", "I'd show you around, but I'm late for a very important nap."}},
+    {"Nell Carrick", {"I sweep the café steps every morning. Nobody asked me to.", "A house with clean windows is a happy house, my mother said."}},
+    {"Arvid Strand", {"I used to fix clocks. Now I just tell people the time.", "The lamps come on all at once. I love that moment."}},
+    {"Yusuf Karim", {"Do you play chess? The bench by the pond is my office.", "Greta gave me a discount once. I think she felt sorry for me."}},
+    {"Clara Bellamy", {"I'm learning every dog's name on Market Row. Eleven so far.", "Your garden could use some flowers, neighbour."}},
+    {"Dmitri Volkov", {"Back in my day we carried boxes uphill. Both ways.", "If you hear whistling at dawn, that's me. Sorry."}},
+    {"Ines Moreau", {"I'm new here too. Moved in last spring, and I still get lost.", "The pond looks best just after the rain."}},
 };
 
 const std::vector<std::string> kSellerIntroduction = {

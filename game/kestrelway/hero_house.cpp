@@ -327,6 +327,29 @@ void fence(engine::World& w, SceneObject& parent, const Looks& l, Vec3 a, Vec3 b
     block.addComponent<engine::BoxCollider>(Vec3{0.2f, 1.2f, len});
 }
 
+// The map looks into the rooms: the furniture is drawn as it stands, each piece in its paint,
+// the taller parts over the lower ones.
+void addToPlan(MapPlan& plan, const SceneObject& o) {
+    if (const auto* r = o.getComponent<engine::MeshRenderer>(); r && r->mesh && r->sharedMaterial()) {
+        const engine::Bounds b = r->worldBounds();
+        const Color c = r->sharedMaterial()->color();
+        const Color lit{std::min(1.0f, c.r * 1.2f + 0.03f), std::min(1.0f, c.g * 1.2f + 0.03f), std::min(1.0f, c.b * 1.2f + 0.03f), 1};
+        plan.rect({b.min.x, b.min.z}, {b.max.x, b.max.z}, lit, 10 + std::clamp(int(b.max.y * 2), 0, 5));
+    }
+    for (const SceneObject* child : o.children()) addToPlan(plan, *child);
+}
+
+void addFurnitureToPlan(MapPlan& plan, const SceneObject& o) {
+    static const char* const pieces[] = {"Sofa", "Table", "Chair", "Bed", "Bookshelf", "Counter", "Rug", "Bath", "Basin", "Flower Bed"};
+    for (const char* name : pieces) {
+        if (o.name == name) {
+            addToPlan(plan, o);
+            return;
+        }
+    }
+    for (const SceneObject* child : o.children()) addFurnitureToPlan(plan, *child);
+}
+
 }  // namespace
 
 bool InsideHeroHouse(engine::Vec3 at) {
@@ -380,6 +403,16 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     MapPlan& plan = gather.plan;
     plan.rect({-12, -12}, {12, 12}, Color::rgb8(120, 168, 92), 7);
     plan.rect({-2.6f, kFront + 1.0f}, {-1.4f, 12}, Color::rgb8(190, 178, 160), 8);
+    {
+        // The fence, with the gate's gap at x -3..-1 on the front.
+        const Color fence = Color::rgb8(236, 230, 216);
+        constexpr float r = 11.8f, t = 0.12f;
+        plan.rect({-r - t, -r - t}, {r + t, -r + t}, fence, 8);
+        plan.rect({-r - t, -r}, {-r + t, r + t}, fence, 8);
+        plan.rect({r - t, -r}, {r + t, r + t}, fence, 8);
+        plan.rect({-r, r - t}, {-3.0f, r + t}, fence, 8);
+        plan.rect({-1.0f, r - t}, {r, r + t}, fence, 8);
+    }
     plan.rect({kLeft, kBack}, {1.5f, kFront}, Color::rgb8(196, 150, 104), 8);
     plan.rect({1.5f, kBack}, {kRight, kFront}, Color::rgb8(200, 206, 204), 8);
 
@@ -510,6 +543,7 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     }
 
     out.frontDoor = {-2.0f, kFloor, kFront};
+    addFurnitureToPlan(plan, plot);
     AddMapPlan(world, &plot, "Map Plan", plan);
     if (!gather.panes.empty()) {
         lp::Part(world, &house, "Window Panes", engine::meshes::merge(gather.panes), l.glass, {}, {}, lp::Solid::None);

@@ -175,6 +175,8 @@ public:
     Color duskHorizon = Color::rgb8(246, 170, 118);
     float clearDensity = 0.0065f;
     float rainDensity = 0.016f;
+    engine::MaterialRef mapPlan;
+    Color nightMap = Color(0.34f, 0.38f, 0.54f);
 
     void start() override {
         if (sky) skyTint_ = sky->getColor("_SkyTint");
@@ -201,6 +203,8 @@ public:
         auto& s = render->settings();
         s.fogColor = Color::lerp(nightFog, day, exposure);
         s.fogDensity = clearDensity + (rainDensity - clearDensity) * rain_;
+        // The map darkens with the evening as the town does, and stays readable at night.
+        if (mapPlan) mapPlan->setColor(Color::lerp(nightMap, Color::white(), exposure));
     }
 
 private:
@@ -308,11 +312,14 @@ constexpr Color kPavement = Color::rgb8(184, 178, 168);
 constexpr Color kSquare = Color::rgb8(200, 184, 164);
 constexpr Color kWater = Color::rgb8(96, 160, 196);
 constexpr Color kStone = Color::rgb8(160, 152, 140);
-constexpr Color kHouse = Color::rgb8(176, 104, 84);
-constexpr Color kHouseEdge = Color::rgb8(112, 64, 52);
-constexpr Color kShop = Color::rgb8(222, 178, 82);
 constexpr Color kTree = Color::rgb8(62, 108, 54);
 constexpr Color kPerson = Color::rgb8(240, 236, 226);
+constexpr Color kMarking = Color::rgb8(232, 228, 216);
+constexpr Color kBench = Color::rgb8(150, 104, 66);
+// A paint as the sun shows it from above (the plan is drawn unlit).
+inline Color lit(Color c) {
+    return Color{std::min(1.0f, c.r * 1.3f + 0.04f), std::min(1.0f, c.g * 1.3f + 0.04f), std::min(1.0f, c.b * 1.3f + 0.04f), 1};
+}
 constexpr Color kSeller = Color::rgb8(78, 190, 186);
 }  // namespace mapcolor
 
@@ -406,6 +413,7 @@ void buildGroundAndStreets(Context& c) {
             if ((x > kWestLaneX0 - 3 && x < kWestLaneX1 + 1) || (x > kEastLaneX0 - 3 && x < kEastLaneX1 + 1)) continue;
             StaticPiece(c.world, *c.statics, "Marking", meshes::box({2.5f, 0.01f, 0.15f}), p.frame, {x + 1.25f, kRoadTop + 0.004f, z}, {},
                         false);
+            c.plan.rect({x, z - 0.2f}, {x + 2.5f, z + 0.2f}, mapcolor::kMarking, 2);
         }
     }
 
@@ -478,8 +486,10 @@ void buildHouses(Context& c) {
         plan.storeys = h.storeys;
         plan.seed = c.options.seed * 97 + uint32_t(i) * 13 + 5;
         BuiltHouse built = BuildHouse(c.world, *c.statics, c.palette, plan);
-        c.plan.box(h.at, h.size + Vec2{0.6f, 0.6f}, h.facing, mapcolor::kHouseEdge, 3);
-        c.plan.box(h.at, h.size - Vec2{0.4f, 0.4f}, h.facing, mapcolor::kHouse, 4);
+        // Seen from above a house is its roof: lit a little, as the sun lights it, with a darker eave.
+        const Color roof = mapcolor::lit(built.roof);
+        c.plan.box(h.at, h.size + Vec2{0.8f, 0.8f}, h.facing, roof * 0.72f, 3);
+        c.plan.box(h.at, h.size - Vec2{0.2f, 0.2f}, h.facing, roof, 4);
         SceneObject& door = c.world.createObject("Door " + std::to_string(i + 1), c.root);
         door.setPosition(built.doorStep);
         c.town.doors.push_back(&door);
@@ -505,13 +515,20 @@ void buildLampsTreesBenches(Context& c) {
 
     // Trees on the square, in the gardens and along the Back Lane.
     const Vec2 squareTrees[] = {{-16, 25}, {16, 26}, {-16, 51}, {16, 51}, {-11, 31}, {11, 45}};
-    for (Vec2 t : squareTrees) BuildTree(c.world, *c.statics, p, {t.x, kPavementTop, t.y}, r);
-    for (Vec2 t : squareTrees) c.plan.disc(t, 1.6f, mapcolor::kTree, 6);
+    // A tree on the map is its crown, in its own green.
+    const auto tree = [&](Vec2 t, float y) {
+        SceneObject& built = BuildTree(c.world, *c.statics, p, {t.x, y, t.y}, r);
+        const SceneObject* crown = built.findChild("Crown");
+        const auto* paint = crown ? crown->getComponent<engine::MeshRenderer>() : nullptr;
+        const Color green = paint && paint->sharedMaterial() ? mapcolor::lit(paint->sharedMaterial()->color()) : mapcolor::kTree;
+        c.plan.disc(t, 1.9f, green * 0.8f, 6);
+        c.plan.disc(t + Vec2{-0.3f, 0.3f}, 1.4f, green, 7);
+    };
+    for (Vec2 t : squareTrees) tree(t, kPavementTop);
     const Vec2 gardenTrees[] = {{-16, 2}, {16, -4}, {-40, -8}, {-54, 20}, {54, 18}, {-58, 55}, {58, 60}, {-34, -4},
                                 {34, -6}, {-14, -16}, {14, -14}, {0, -18}, {-44, 74}, {44, 76}, {-22, 76}, {2, 78},
                                 {-58, -38}, {58, -40}, {-36, -42}, {36, -44}, {-60, 8}, {60, 28}, {-47, -40}, {20, 80}};
-    for (Vec2 t : gardenTrees) BuildTree(c.world, *c.statics, p, {t.x, 0, t.y}, r);
-    for (Vec2 t : gardenTrees) c.plan.disc(t, 1.6f, mapcolor::kTree, 6);
+    for (Vec2 t : gardenTrees) tree(t, 0);
 
     // Benches round the pond, facing it.
     struct BenchAt {
@@ -520,7 +537,10 @@ void buildLampsTreesBenches(Context& c) {
     };
     const BenchAt benches[] = {{{-4, 31.5f}, 0}, {{4, 31.5f}, 0}, {{-4, 44.5f}, 180}, {{4, 44.5f}, 180},
                                {{-11, 38}, 90}, {{11, 38}, -90}, {{-8, 54.5f}, 180}, {{8, 21.5f}, 0}};
-    for (const BenchAt& b : benches) BuildBench(c.world, *c.statics, p, {b.at.x, kPavementTop, b.at.y}, b.yaw);
+    for (const BenchAt& b : benches) {
+        BuildBench(c.world, *c.statics, p, {b.at.x, kPavementTop, b.at.y}, b.yaw);
+        c.plan.box(b.at, {1.8f, 0.6f}, b.yaw, mapcolor::kBench, 6);
+    }
 }
 
 void buildShop(Context& c) {
@@ -532,8 +552,15 @@ void buildShop(Context& c) {
     shop.setRotation(Quat::euler(0, 90, 0));
     c.town.shop = &shop;
     const float w = 12, d = 9, h = 4.2f;
-    c.plan.box({-25.5f, 40}, {w + 0.6f, d + 0.6f}, 90, mapcolor::kHouseEdge, 3);
-    c.plan.box({-25.5f, 40}, {w - 0.4f, d - 0.4f}, 90, mapcolor::kShop, 4);
+    // On the map: the slate roof with the striped awning along its open front (+z in its frame).
+    const Color roof = mapcolor::lit(p.roofSlate->color());
+    c.plan.box({-25.5f, 40}, {w + 0.8f, d + 0.6f}, 90, roof * 0.72f, 3);
+    c.plan.box({-25.5f, 40}, {w + 0.4f, d + 0.2f}, 90, roof, 4);
+    for (int i = 0; i < 8; ++i) {
+        const float along = -w * 0.5f + w * (float(i) + 0.5f) / 8;
+        // The shop faces +x: its frame's x runs along world -z, its front at world x + depth.
+        c.plan.box({-25.5f + d * 0.5f + 1.0f, 40 - along}, {w / 8, 1.8f}, 90, i % 2 ? Color::rgb8(240, 232, 214) : mapcolor::kSeller, 5);
+    }
     StaticPiece(c.world, shop, "Back Wall", meshes::box({w, h, 0.4f}), p.mustard, {0, h * 0.5f, -d * 0.5f + 0.2f});
     for (int side : {-1, 1}) {
         StaticPiece(c.world, shop, "Side Wall", meshes::box({0.4f, h, d}), p.mustard, {float(side) * (w * 0.5f - 0.2f), h * 0.5f, 0});
@@ -781,6 +808,7 @@ void buildManagers(Context& c) {
     atmosphere.sky = sky;
     atmosphere.weather = engine::Ref<WeatherManager>(&weather);
     atmosphere.sun = engine::Ref<engine::Light>(&sun);
+    if (c.options.withMinimap) atmosphere.mapPlan = MapPlanMaterial();
 
     // The speech bubble and the rest of the town's screen.
     auto& speech = managers.addComponent<SpeechManager>();
@@ -847,6 +875,8 @@ LivingTown BuildLivingTown(engine::World& world, const LivingTownOptions& option
     c.root = &world.createObject("Living Town");
     c.statics = &world.createObject("Town Scenery", c.root);
     c.town.root = c.root;
+    // The hero's plot draws its own plan.
+    c.plan.keepClear({-kPlotHalfSize, -kPlotHalfSize}, {kPlotHalfSize, kPlotHalfSize});
 
     buildGroundAndStreets(c);
     buildPond(c);

@@ -18,7 +18,11 @@ namespace {
 // Far enough apart for the map's depth buffer, close enough to stay one flat picture.
 constexpr float kOrderStep = 0.02f;
 
-engine::MaterialRef planMaterial() {
+int mapLayer(engine::World& world) { return world.layers().define(kMapLayer); }
+
+}  // namespace
+
+engine::MaterialRef MapPlanMaterial() {
     static engine::MaterialRef material = [] {
         auto m = std::make_shared<engine::Material>("map plan", engine::Color::white());
         m->unlit = true;
@@ -27,23 +31,39 @@ engine::MaterialRef planMaterial() {
     return material;
 }
 
-int mapLayer(engine::World& world) { return world.layers().define(kMapLayer); }
+void MapPlan::keepClear(engine::Vec2 min, engine::Vec2 max) {
+    keepClear_ = true;
+    clearMin_ = min;
+    clearMax_ = max;
+}
 
-}  // namespace
+bool MapPlan::empty() const {
+    for (const engine::Mesh& m : meshes_)
+        if (!m.positions.empty()) return false;
+    return true;
+}
+
+engine::Mesh& MapPlan::meshFor(engine::Vec2 c) {
+    if (!keepClear_ || c.y < clearMin_.y) return meshes_[0];
+    if (c.y > clearMax_.y) return meshes_[1];
+    return c.x < (clearMin_.x + clearMax_.x) * 0.5f ? meshes_[2] : meshes_[3];
+}
 
 void MapPlan::quad(const engine::Vec3 (&c)[4], engine::Color color) {
-    const auto base = uint32_t(mesh_.positions.size());
+    const engine::Vec3 mid = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+    engine::Mesh& mesh = meshFor({mid.x, mid.z});
+    const auto base = uint32_t(mesh.positions.size());
     for (const engine::Vec3& p : c) {
-        mesh_.positions.push_back(p);
-        mesh_.normals.push_back(engine::Vec3::up());
-        mesh_.colors.push_back(color);
+        mesh.positions.push_back(p);
+        mesh.normals.push_back(engine::Vec3::up());
+        mesh.colors.push_back(color);
     }
     // Facing up, whichever way the corners came.
     const engine::Vec3 n = engine::Vec3::cross(c[1] - c[0], c[2] - c[0]);
     if (n.y >= 0) {
-        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     } else {
-        mesh_.indices.insert(mesh_.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        mesh.indices.insert(mesh.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
     }
 }
 
@@ -65,38 +85,50 @@ void MapPlan::box(engine::Vec2 at, engine::Vec2 size, float yawDegrees, engine::
 void MapPlan::disc(engine::Vec2 at, float radius, engine::Color color, int order) {
     const float y = float(order) * kOrderStep;
     constexpr int kSides = 8;
-    const auto base = uint32_t(mesh_.positions.size());
-    mesh_.positions.push_back({at.x, y, at.y});
-    mesh_.normals.push_back(engine::Vec3::up());
-    mesh_.colors.push_back(color);
+    engine::Mesh& mesh = meshFor(at);
+    const auto base = uint32_t(mesh.positions.size());
+    mesh.positions.push_back({at.x, y, at.y});
+    mesh.normals.push_back(engine::Vec3::up());
+    mesh.colors.push_back(color);
     for (int i = 0; i < kSides; ++i) {
         const float a = 2 * 3.14159265358979f * float(i) / kSides;
-        mesh_.positions.push_back({at.x + std::sin(a) * radius, y, at.y + std::cos(a) * radius});
-        mesh_.normals.push_back(engine::Vec3::up());
-        mesh_.colors.push_back(color);
+        mesh.positions.push_back({at.x + std::sin(a) * radius, y, at.y + std::cos(a) * radius});
+        mesh.normals.push_back(engine::Vec3::up());
+        mesh.colors.push_back(color);
     }
     for (int i = 0; i < kSides; ++i) {
         // The corners go clockwise seen from above; the faces must turn up.
-        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1 + uint32_t(i), base + 1 + uint32_t((i + 1) % kSides)});
+        mesh.indices.insert(mesh.indices.end(), {base, base + 1 + uint32_t(i), base + 1 + uint32_t((i + 1) % kSides)});
     }
 }
 
-engine::MeshRef MapPlan::build(const std::string& name) const {
-    auto m = std::make_shared<engine::Mesh>(mesh_);
-    m->name = name;
-    m->uvs.assign(m->positions.size(), engine::Vec2{});
-    m->finish();
-    return m;
+std::vector<engine::MeshRef> MapPlan::build(const std::string& name) const {
+    std::vector<engine::MeshRef> out;
+    for (const engine::Mesh& part : meshes_) {
+        if (part.positions.empty()) continue;
+        auto m = std::make_shared<engine::Mesh>(part);
+        m->name = name;
+        m->uvs.assign(m->positions.size(), engine::Vec2{});
+        m->finish();
+        out.push_back(std::move(m));
+    }
+    return out;
 }
 
 engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* parent, const std::string& name,
                                 const MapPlan& plan) {
     engine::SceneObject& o = world.createObject(name, parent);
     o.setLayer(mapLayer(world));
-    auto& r = o.addComponent<engine::MeshRenderer>(plan.build(name), planMaterial());
-    r.castShadows = false;
-    r.receiveShadows = false;
-    r.isStatic = true;
+    bool first = true;
+    for (engine::MeshRef& mesh : plan.build(name)) {
+        engine::SceneObject& holder = first ? o : world.createObject(name + " Part", &o);
+        holder.setLayer(mapLayer(world));
+        // Not merged as static scenery: its tint follows the time of day.
+        auto& r = holder.addComponent<engine::MeshRenderer>(std::move(mesh), MapPlanMaterial());
+        r.castShadows = false;
+        r.receiveShadows = false;
+        first = false;
+    }
     return o;
 }
 
@@ -105,7 +137,7 @@ void AddMapDot(engine::World& world, engine::SceneObject& over, engine::Color co
     static engine::MeshRef shape = [] {
         MapPlan plan;
         plan.disc({0, 0}, 1, engine::Color::white(), 0);
-        return plan.build("map dot");
+        return plan.build("map dot").front();
     }();
     static std::map<std::tuple<float, float, float>, engine::MaterialRef> paints;
     engine::MaterialRef& paint = paints[{color.r, color.g, color.b}];

@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
 #include <vector>
@@ -31,14 +32,24 @@ public:
     // A rectangle of `size` centred at `at`, turned `yawDegrees` about the vertical.
     void box(engine::Vec2 at, engine::Vec2 size, float yawDegrees, engine::Color color, int order);
     void disc(engine::Vec2 at, float radius, engine::Color color, int order);
-    bool empty() const { return mesh_.positions.empty(); }
-    // One mesh with the colours in its vertices.
-    engine::MeshRef build(const std::string& name) const;
+    // Keeps the pieces in up to four meshes round this area (the ones south, north, west and east
+    // of it), so that none of them reaches over it: the area belongs to someone else's plan.
+    // Set it before adding pieces.
+    void keepClear(engine::Vec2 min, engine::Vec2 max);
+    bool empty() const;
+    // The meshes, with the colours in their vertices.
+    std::vector<engine::MeshRef> build(const std::string& name) const;
 
 private:
+    engine::Mesh& meshFor(engine::Vec2 centre);
     void quad(const engine::Vec3 (&corners)[4], engine::Color color);
-    engine::Mesh mesh_;
+    engine::Mesh meshes_[4];
+    bool keepClear_ = false;
+    engine::Vec2 clearMin_, clearMax_;
 };
+
+// The one material every plan is drawn with: its colour tints the whole map (darker at night).
+engine::MaterialRef MapPlanMaterial();
 
 // Puts the plan into the scene under `parent` on the map's layer, unlit, casting no shadows.
 engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* parent, const std::string& name,

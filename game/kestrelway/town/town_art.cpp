@@ -245,6 +245,7 @@ BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalet
     BuiltHouse out;
     out.root = &root;
     out.doorStep = root.transformPoint({doorX, 0, front + 1.25f});
+    out.roof = roof->color();
     return out;
 }
 

@@ -195,6 +195,29 @@ void ShadeTowardsGround(engine::Mesh& mesh, const engine::SceneObject* placed) {
     mesh.finish();
 }
 
+UnitShape AsUnitShape(const engine::MeshRef& mesh) {
+    if (!mesh || (mesh->name != "Box" && mesh->name != "Cylinder" && mesh->name != "Sphere")) return {};
+    const engine::Bounds& b = mesh->bounds();
+    const Vec3 size = b.max - b.min;
+    const Vec3 centre = b.center();
+    if (std::min({size.x, size.y, size.z}) < 1e-5f || centre.length() > 1e-4f) return {};
+    auto unit = std::make_shared<engine::Mesh>(*mesh);
+    for (Vec3& p : unit->positions) p = {p.x / size.x, p.y / size.y, p.z / size.z};
+    // The same shape in another size has the same unit positions and the same normals (boxes,
+    // cylinders of any radius and height, round spheres); anything else keeps its own.
+    static std::map<std::string, std::weak_ptr<engine::Mesh>> units;
+    std::string key = unit->name;
+    appendBytes(key, unit->positions);
+    appendBytes(key, unit->normals);
+    appendBytes(key, unit->uvs);
+    appendBytes(key, unit->colors);
+    appendBytes(key, unit->indices);
+    if (auto found = units[key].lock()) return {found, size};
+    unit->finish();
+    units[key] = unit;
+    return {unit, size};
+}
+
 engine::SceneObject& Part(engine::World& world, engine::SceneObject* parent, std::string name, engine::MeshRef mesh,
                           engine::MaterialRef material, Vec3 position, Vec3 euler, Solid solid, bool isStatic) {
     engine::SceneObject& o = world.createObject(std::move(name), parent);

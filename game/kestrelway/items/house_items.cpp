@@ -36,7 +36,14 @@ constexpr float kDoorHeight = 2.16f;
 SceneObject& movingPart(engine::World& w, SceneObject& parent, const char* name, engine::MeshRef mesh,
                         engine::MaterialRef m, Vec3 at, Vec3 euler = {}) {
     SceneObject& o = lp::Part(w, &parent, name, std::move(mesh), std::move(m), at, euler, lp::Solid::None, false);
-    if (InsideHeroHouse(o.position())) o.getComponent<engine::MeshRenderer>()->castShadows = false;
+    auto* renderer = o.getComponent<engine::MeshRenderer>();
+    if (InsideHeroHouse(o.position())) renderer->castShadows = false;
+    // Plain boxes, drums and balls of every size draw together as one shape each. The parts a
+    // note's lines hang from are bevelled, so no child inherits the scale.
+    if (lp::UnitShape unit = lp::AsUnitShape(renderer->mesh); unit.mesh) {
+        renderer->mesh = unit.mesh;
+        o.setLocalScale(unit.scale);
+    }
     return o;
 }
 

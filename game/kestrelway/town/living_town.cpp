@@ -746,6 +746,28 @@ void buildManagers(Context& c) {
         lantern->disableKeyword("_EMISSION");
     });
     c.town.clock = &clock;
+    if (c.options.withMinimap && !c.town.lamps.empty()) {
+        // On the map the lit lamps pool warm light on the streets from sunset to sunrise.
+        MapPlan pools;
+        pools.keepClear({-kPlotHalfSize, -kPlotHalfSize}, {kPlotHalfSize, kPlotHalfSize});
+        for (engine::Light* lamp : c.town.lamps) {
+            const Vec3 at = lamp->object().position();
+            pools.disc({at.x, at.z}, 2.8f, Color::white(), 12);
+            pools.disc({at.x, at.z}, 1.2f, Color::white(), 13);
+        }
+        auto light = std::make_shared<engine::Material>("map lamp light", Color(1.0f, 0.84f, 0.5f, 0.28f));
+        light->unlit = true;
+        light->setBlendMode(engine::BlendMode::Transparent);
+        SceneObject& lit = AddMapPlan(world, c.root, "Map Lamp Light", pools, light);
+        lit.setActive(false);
+        engine::Ref<SceneObject> shown = lit.ref();
+        clock.EventToInvokeWhenSunSet.addListener(clock, [shown] {
+            if (SceneObject* o = shown.get()) o->setActive(true);
+        });
+        clock.EventToInvokeWhenSunRise.addListener(clock, [shown] {
+            if (SceneObject* o = shown.get()) o->setActive(false);
+        });
+    }
 
     // Rain over the hero, with splashes on the ground.
     SceneObject& rainRoot = world.createObject("Rain", c.root);

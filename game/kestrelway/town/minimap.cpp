@@ -86,6 +86,16 @@ void MapPlan::disc(engine::Vec2 at, float radius, engine::Color color, int order
     const float y = float(order) * kOrderStep;
     constexpr int kSides = 8;
     engine::Mesh& mesh = meshFor(at);
+    if (keepClear_) {
+        // Smaller where it would reach over the kept area (a lamp's pool by the hero's fence).
+        float room = 0;
+        if (&mesh == &meshes_[0]) room = clearMin_.y - at.y;
+        if (&mesh == &meshes_[1]) room = at.y - clearMax_.y;
+        if (&mesh == &meshes_[2]) room = clearMin_.x - at.x;
+        if (&mesh == &meshes_[3]) room = at.x - clearMax_.x;
+        radius = std::min(radius, room - 0.05f);
+        if (radius <= 0.05f) return;
+    }
     const auto base = uint32_t(mesh.positions.size());
     mesh.positions.push_back({at.x, y, at.y});
     mesh.normals.push_back(engine::Vec3::up());
@@ -116,7 +126,8 @@ std::vector<engine::MeshRef> MapPlan::build(const std::string& name) const {
 }
 
 engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* parent, const std::string& name,
-                                const MapPlan& plan) {
+                                const MapPlan& plan, engine::MaterialRef material) {
+    if (!material) material = MapPlanMaterial();
     engine::SceneObject& o = world.createObject(name, parent);
     o.setLayer(mapLayer(world));
     bool first = true;
@@ -124,7 +135,7 @@ engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* paren
         engine::SceneObject& holder = first ? o : world.createObject(name + " Part", &o);
         holder.setLayer(mapLayer(world));
         // Not merged as static scenery: its tint follows the time of day.
-        auto& r = holder.addComponent<engine::MeshRenderer>(std::move(mesh), MapPlanMaterial());
+        auto& r = holder.addComponent<engine::MeshRenderer>(std::move(mesh), material);
         r.castShadows = false;
         r.receiveShadows = false;
         first = false;

@@ -52,8 +52,9 @@ private:
 engine::MaterialRef MapPlanMaterial();
 
 // Puts the plan into the scene under `parent` on the map's layer, unlit, casting no shadows.
+// `material` none: the shared plan material.
 engine::SceneObject& AddMapPlan(engine::World& world, engine::SceneObject* parent, const std::string& name,
-                                const MapPlan& plan);
+                                const MapPlan& plan, engine::MaterialRef material = {});
 // A dot over a moving thing (a townsperson), seen only by the map.
 void AddMapDot(engine::World& world, engine::SceneObject& over, engine::Color color, float radius = 0.9f);
 

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     bool fixedStep = false;
     float stepSeconds = 0;
     bool stats = false;
+    std::string quality;
     std::vector<std::string> presses;
     uint32_t seed = 0;
     app.add_option("--scene", scene, "Scene to start in")->capture_default_str();
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
     app.add_option("--press", presses, "Press a key at a frame, as FRAME:KEY (for example 600:Escape), or hold it over frames, as FIRST-LAST:KEY; repeatable");
     app.add_flag("--stats", stats, "Log the frame statistics once a second (F3 shows them on screen)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed for repeatable randomness");
+    auto* qualityOpt = app.add_option("--quality", quality,
+                                      "Quality level for this run: Low, Medium or High (the stored setting is kept)")
+                           ->check(CLI::IsMember({"Low", "Medium", "High"}));
     if (!sceneNameGiven(argc, argv)) return 2;
     CLI11_PARSE(app, argc, argv);
     if (!commandLineMakesSense(*framesOpt, frames, scene, screenshot)) return 2;
@@ -225,6 +229,7 @@ int main(int argc, char** argv) {
         setup.mouseAsTouch = controls == "touch";
         game::installServices(world, setup);
         kestrelrun::installEngineExtras(world, stats);
+        kestrelrun::applyQualityAtStart(world, qualityOpt->count() > 0 ? std::optional<std::string>(quality) : std::nullopt);
         auto* input = world.service<engine::InputService>();
         if (window && input) {
             input->setWindow(window->sdlWindow());

@@ -3,7 +3,8 @@
 // its way to the level's last objective and back), and town
 // life as it starts. Counters: draw calls (every pass: sky, shadows, scene, radar, overlay) as
 // the mean and the most of any measured frame, shadow-pass draws, triangles, and frame time
-// (the GPU waited for, so the time is the whole frame). Goal: under 150 draw calls throughout.
+// (the GPU waited for, so the time is the whole frame). Goal: under 150 draw calls and 200 000
+// triangles throughout.
 // KR_RENDER_BENCH_SHOT=folder keeps a picture of each measured scene and level.
 
 #include <benchmark/benchmark.h>

@@ -2,12 +2,15 @@
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/matrix.h"
 #include "engine/render/light.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "game/common/game_assets.h"
 #include "game/kestrelway/low_poly.h"
+#include "game/kestrelway/town/minimap.h"
 
 #include <algorithm>
 #include <map>
@@ -78,8 +81,15 @@ struct Opening {
 
 // A wall whose centre line runs from `from` to `to` along x (alongX) or z, with its openings;
 // solid pieces get colliders, windows get a frame and a pane.
-void wall(engine::World& w, SceneObject& parent, const Looks& l, bool alongX, float at, float from, float to,
-          std::vector<Opening> openings, const MaterialRef& outside, bool exterior) {
+// What the walls hand on as they are built: their map outline, and their window panes, drawn
+// together as one sheet of glass.
+struct WallGather {
+    MapPlan plan;
+    std::vector<engine::MeshPart> panes;
+};
+
+void wall(engine::World& w, SceneObject& parent, const Looks& l, WallGather& gather, bool alongX, float at, float from,
+          float to, std::vector<Opening> openings, const MaterialRef& outside, bool exterior) {
     std::sort(openings.begin(), openings.end(), [](const Opening& a, const Opening& b) { return a.centre < b.centre; });
     const auto place = [&](float a, float b, float y0, float y1, const MaterialRef& m, const char* name) {
         if (b - a < 0.01f || y1 - y0 < 0.01f) return;
@@ -87,6 +97,12 @@ void wall(engine::World& w, SceneObject& parent, const Looks& l, bool alongX, fl
         const Vec3 size = alongX ? Vec3{b - a, y1 - y0, kWallThickness} : Vec3{kWallThickness, y1 - y0, b - a};
         const Vec3 pos = alongX ? Vec3{mid, midY, at} : Vec3{at, midY, mid};
         lp::Part(w, &parent, name, lp::BevelBox(size, 0.015f), m, pos, {}, lp::Solid::Box);
+        // The map draws the walls standing on the floor, so doorways show as gaps.
+        // A little thicker than they are, to read at the map's scale.
+        if (y0 <= kFloor) {
+            const float hx = std::max(size.x * 0.5f, 0.2f), hz = std::max(size.z * 0.5f, 0.2f);
+            gather.plan.rect({pos.x - hx, pos.z - hz}, {pos.x + hx, pos.z + hz}, Color::rgb8(70, 58, 50), 9);
+        }
     };
     const MaterialRef& face = exterior ? outside : l.inner;
     float cursor = from;
@@ -112,7 +128,10 @@ void wall(engine::World& w, SceneObject& parent, const Looks& l, bool alongX, fl
             const Vec3 pane = alongX ? Vec3{o.width, o.top - o.bottom, 0.02f} : Vec3{0.02f, o.top - o.bottom, o.width};
             const Vec3 pos = alongX ? Vec3{o.centre, kFloor + (o.bottom + o.top) * 0.5f, at}
                                     : Vec3{at, kFloor + (o.bottom + o.top) * 0.5f, o.centre};
-            lp::Part(w, &parent, "Pane", engine::meshes::box(pane), l.glass, pos, {}, lp::Solid::Box);
+            SceneObject& solid = w.createObject("Pane", &parent);
+            solid.setLocalPosition(pos);
+            solid.addComponent<engine::BoxCollider>(pane);
+            gather.panes.push_back({engine::meshes::box(pane), engine::Mat4::translation(pos)});
         }
     }
     place(cursor, to, kFloor, kWallTop, face, "Wall");
@@ -279,9 +298,9 @@ void tree(engine::World& w, SceneObject& parent, Vec3 at, float scale, int varia
              {0, 1.1f, 0}, {}, lp::Solid::Box);
     const Color leaves[] = {pal::kLeaf, Color::rgb8(80, 132, 60), Color::rgb8(118, 160, 74)};
     auto leaf = lp::Paint(leaves[variant % 3]);
-    lp::Part(w, &t, "Crown", engine::meshes::sphere(1.2f, 10, 7), leaf, {0, 2.9f, 0});
-    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.85f, 9, 6), leaf, {0.55f, 2.35f, 0.3f});
-    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.8f, 9, 6), leaf, {-0.5f, 2.5f, -0.35f});
+    lp::Part(w, &t, "Crown", engine::meshes::sphere(1.2f, 8, 6), leaf, {0, 2.9f, 0});
+    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.85f, 7, 5), leaf, {0.55f, 2.35f, 0.3f});
+    lp::Part(w, &t, "Crown", engine::meshes::sphere(0.8f, 7, 5), leaf, {-0.5f, 2.5f, -0.35f});
 }
 
 void fence(engine::World& w, SceneObject& parent, const Looks& l, Vec3 a, Vec3 b) {
@@ -308,7 +327,34 @@ void fence(engine::World& w, SceneObject& parent, const Looks& l, Vec3 a, Vec3 b
     block.addComponent<engine::BoxCollider>(Vec3{0.2f, 1.2f, len});
 }
 
+// The map looks into the rooms: the furniture is drawn as it stands, each piece in its paint,
+// the taller parts over the lower ones.
+void addToPlan(MapPlan& plan, const SceneObject& o) {
+    if (const auto* r = o.getComponent<engine::MeshRenderer>(); r && r->mesh && r->sharedMaterial()) {
+        const engine::Bounds b = r->worldBounds();
+        const Color c = r->sharedMaterial()->color();
+        const Color lit{std::min(1.0f, c.r * 1.2f + 0.03f), std::min(1.0f, c.g * 1.2f + 0.03f), std::min(1.0f, c.b * 1.2f + 0.03f), 1};
+        plan.rect({b.min.x, b.min.z}, {b.max.x, b.max.z}, lit, 10 + std::clamp(int(b.max.y * 2), 0, 5));
+    }
+    for (const SceneObject* child : o.children()) addToPlan(plan, *child);
+}
+
+void addFurnitureToPlan(MapPlan& plan, const SceneObject& o) {
+    static const char* const pieces[] = {"Sofa", "Table", "Chair", "Bed", "Bookshelf", "Counter", "Rug", "Bath", "Basin", "Flower Bed"};
+    for (const char* name : pieces) {
+        if (o.name == name) {
+            addToPlan(plan, o);
+            return;
+        }
+    }
+    for (const SceneObject* child : o.children()) addFurnitureToPlan(plan, *child);
+}
+
 }  // namespace
+
+bool InsideHeroHouse(engine::Vec3 at) {
+    return at.x > kLeft && at.x < kRight && at.z > kBack && at.z < kFront && at.y < kWallTop;
+}
 
 HeroHouse BuildHeroHouse(engine::World& world) {
     HeroHouse out;
@@ -352,6 +398,24 @@ HeroHouse BuildHeroHouse(engine::World& world) {
                  {-2.0f + wobble, 0.03f, z});
     }
 
+    // The map's picture of the plot: the yard, the path, the floors and the walls (added as built).
+    WallGather gather;
+    MapPlan& plan = gather.plan;
+    plan.rect({-12, -12}, {12, 12}, Color::rgb8(120, 168, 92), 7);
+    plan.rect({-2.6f, kFront + 1.0f}, {-1.4f, 12}, Color::rgb8(190, 178, 160), 8);
+    {
+        // The fence, with the gate's gap at x -3..-1 on the front.
+        const Color fence = Color::rgb8(236, 230, 216);
+        constexpr float r = 11.8f, t = 0.12f;
+        plan.rect({-r - t, -r - t}, {r + t, -r + t}, fence, 8);
+        plan.rect({-r - t, -r}, {-r + t, r + t}, fence, 8);
+        plan.rect({r - t, -r}, {r + t, r + t}, fence, 8);
+        plan.rect({-r, r - t}, {-3.0f, r + t}, fence, 8);
+        plan.rect({-1.0f, r - t}, {r, r + t}, fence, 8);
+    }
+    plan.rect({kLeft, kBack}, {1.5f, kFront}, Color::rgb8(196, 150, 104), 8);
+    plan.rect({1.5f, kBack}, {kRight, kFront}, Color::rgb8(200, 206, 204), 8);
+
     // House.
     SceneObject& house = world.createObject("House", &plot);
     // Floor slab and floors: boards in the living rooms, tiles in the kitchen and bathroom.
@@ -366,23 +430,23 @@ HeroHouse BuildHeroHouse(engine::World& world) {
 
     // Outside walls: front door at x -2 with two windows beside it, windows all round.
     const float doorW = 1.6f, doorH = 2.2f;  // the front doorway takes two leaves
-    wall(world, house, l, true, kFront, kLeft - 0.1f, kRight + 0.1f,
+    wall(world, house, l, gather, true, kFront, kLeft - 0.1f, kRight + 0.1f,
          {{-2.0f, doorW, 0, doorH, false}, {-4.6f, 1.5f, 0.9f, 2.3f, true}, {1.0f, 1.3f, 0.9f, 2.3f, true},
           {4.2f, 1.5f, 1.0f, 2.3f, true}},
          l.plaster, true);
-    wall(world, house, l, true, kBack, kLeft - 0.1f, kRight + 0.1f,
+    wall(world, house, l, gather, true, kBack, kLeft - 0.1f, kRight + 0.1f,
          {{-3.6f, 1.4f, 0.9f, 2.3f, true}, {3.8f, 1.0f, 1.4f, 2.3f, true}}, l.plaster, true);
-    wall(world, house, l, false, kLeft, kBack + 0.1f, kFront - 0.1f,
+    wall(world, house, l, gather, false, kLeft, kBack + 0.1f, kFront - 0.1f,
          {{0.8f, 1.4f, 0.9f, 2.3f, true}, {-3.8f, 1.3f, 0.9f, 2.3f, true}}, l.plaster, true);
-    wall(world, house, l, false, kRight, kBack + 0.1f, kFront - 0.1f,
+    wall(world, house, l, gather, false, kRight, kBack + 0.1f, kFront - 0.1f,
          {{0.8f, 1.3f, 0.9f, 2.3f, true}, {-4.0f, 1.0f, 1.4f, 2.3f, true}}, l.plaster, true);
     // Inside: the hall wall between the front rooms and the back rooms, the kitchen wall and the
     // wall between bedroom and bathroom, each with a doorway.
     constexpr float hall = -1.5f, kitchen = 1.5f, bath = 1.5f;
-    wall(world, house, l, true, hall, kLeft + 0.1f, kRight - 0.1f,
+    wall(world, house, l, gather, true, hall, kLeft + 0.1f, kRight - 0.1f,
          {{-3.0f, 1.1f, 0, doorH, false}, {4.0f, 1.0f, 0, doorH, false}}, l.inner, false);
-    wall(world, house, l, false, kitchen, hall + 0.1f, kFront - 0.1f, {{0.9f, 1.2f, 0, doorH, false}}, l.inner, false);
-    wall(world, house, l, false, bath, kBack + 0.1f, hall - 0.1f, {}, l.inner, false);
+    wall(world, house, l, gather, false, kitchen, hall + 0.1f, kFront - 0.1f, {{0.9f, 1.2f, 0, doorH, false}}, l.inner, false);
+    wall(world, house, l, gather, false, bath, kBack + 0.1f, hall - 0.1f, {}, l.inner, false);
     skirting(world, house, l, true, kFront, kLeft + 0.1f, -2.6f, -1);
     skirting(world, house, l, true, kBack, kLeft + 0.1f, kRight - 0.1f, 1);
     skirting(world, house, l, false, kLeft, kBack + 0.1f, kFront - 0.1f, 1);
@@ -479,6 +543,11 @@ HeroHouse BuildHeroHouse(engine::World& world) {
     }
 
     out.frontDoor = {-2.0f, kFloor, kFront};
+    addFurnitureToPlan(plan, plot);
+    AddMapPlan(world, &plot, "Map Plan", plan);
+    if (!gather.panes.empty()) {
+        lp::Part(world, &house, "Window Panes", engine::meshes::merge(gather.panes), l.glass, {}, {}, lp::Solid::None);
+    }
     return out;
 }
 

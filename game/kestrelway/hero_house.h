@@ -28,6 +28,8 @@ struct HeroHouse {
 };
 
 HeroHouse BuildHeroHouse(engine::World& world);
+// Within the house's walls, under its roof (a point in the world).
+bool InsideHeroHouse(engine::Vec3 at);
 // The plot on its own, without the town (the hero's benchmark): the ground beyond it, hills and
 // a tree line at the horizon, the sun and sky, and an invisible edge a player cannot walk past.
 engine::SceneObject& BuildSurroundings(engine::World& world);

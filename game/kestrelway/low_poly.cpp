@@ -52,6 +52,33 @@ void addFace(engine::Mesh& m, std::vector<Vec3> points, Vec3 inside) {
 
 Vec3 withComponents(float x, float y, float z) { return {x, y, z}; }
 
+template <class T>
+void appendBytes(std::string& out, const std::vector<T>& v) {
+    const auto n = uint64_t(v.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    if (!v.empty()) out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+// Moving parts of the same shape share one mesh, so the renderer draws them all in one go
+// (a handle on every door, the lines on every note, the slats of same-sized crates).
+engine::MeshRef sharedShape(engine::MeshRef mesh) {
+    static std::map<std::string, std::weak_ptr<engine::Mesh>> shapes;
+    std::string key;
+    appendBytes(key, mesh->positions);
+    appendBytes(key, mesh->normals);
+    appendBytes(key, mesh->uvs);
+    appendBytes(key, mesh->colors);
+    appendBytes(key, mesh->indices);
+    appendBytes(key, mesh->submeshes);
+    if (auto found = shapes[key].lock()) return found;
+    ShadeTowardsGround(*mesh, nullptr);
+    shapes[key] = mesh;
+    return mesh;
+}
+
+// Smaller than this along every side, a part's shadow would be a speck: it casts none.
+constexpr float kShadowlessSize = 0.15f;
+
 }  // namespace
 
 engine::MeshRef BevelBox(Vec3 size, float bevel) {
@@ -168,14 +195,48 @@ void ShadeTowardsGround(engine::Mesh& mesh, const engine::SceneObject* placed) {
     mesh.finish();
 }
 
+UnitShape AsUnitShape(const engine::MeshRef& mesh) {
+    if (!mesh || (mesh->name != "Box" && mesh->name != "Cylinder" && mesh->name != "Sphere")) return {};
+    const engine::Bounds& b = mesh->bounds();
+    const Vec3 size = b.max - b.min;
+    const Vec3 centre = b.center();
+    if (std::min({size.x, size.y, size.z}) < 1e-5f || centre.length() > 1e-4f) return {};
+    auto unit = std::make_shared<engine::Mesh>(*mesh);
+    for (Vec3& p : unit->positions) p = {p.x / size.x, p.y / size.y, p.z / size.z};
+    // The same shape in another size has the same unit positions and the same normals (boxes,
+    // cylinders of any radius and height, round spheres); anything else keeps its own.
+    static std::map<std::string, std::weak_ptr<engine::Mesh>> units;
+    std::string key = unit->name;
+    appendBytes(key, unit->positions);
+    appendBytes(key, unit->normals);
+    appendBytes(key, unit->uvs);
+    appendBytes(key, unit->colors);
+    appendBytes(key, unit->indices);
+    if (auto found = units[key].lock()) return {found, size};
+    unit->finish();
+    units[key] = unit;
+    return {unit, size};
+}
+
 engine::SceneObject& Part(engine::World& world, engine::SceneObject* parent, std::string name, engine::MeshRef mesh,
                           engine::MaterialRef material, Vec3 position, Vec3 euler, Solid solid, bool isStatic) {
     engine::SceneObject& o = world.createObject(std::move(name), parent);
     o.setLocalPosition(position);
     o.setLocalEulerAngles(euler);
-    if (mesh && mesh.use_count() == 1) ShadeTowardsGround(*mesh, isStatic ? &o : nullptr);
+    if (mesh && mesh.use_count() == 1) {
+        // Scenery is shaded by where it stands and merged anyway; moving parts share their shapes.
+        if (isStatic) {
+            ShadeTowardsGround(*mesh, &o);
+        } else {
+            mesh = sharedShape(std::move(mesh));
+        }
+    }
     auto& renderer = o.addComponent<engine::MeshRenderer>(mesh, std::move(material));
     renderer.isStatic = isStatic;
+    if (mesh) {
+        const Vec3 extent = mesh->bounds().max - mesh->bounds().min;
+        if (std::max({extent.x, extent.y, extent.z}) < kShadowlessSize) renderer.castShadows = false;
+    }
     if (solid == Solid::Box && mesh) {
         const engine::Bounds& b = mesh->bounds();
         auto& box = o.addComponent<engine::BoxCollider>(b.max - b.min);

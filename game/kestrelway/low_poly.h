@@ -49,6 +49,15 @@ engine::MaterialRef Glass();
 // height in the world when `placed` is given (scenery), else by its height within the mesh.
 void ShadeTowardsGround(engine::Mesh& mesh, const engine::SceneObject* placed);
 
+// A plain box, cylinder or sphere made by the engine's mesh kit, as one shape of unit size shared
+// by every part of the same kind, and the scale that gives it back its size; none for other
+// meshes. Only for parts that nothing is attached to: the scale would pass on to children.
+struct UnitShape {
+    engine::MeshRef mesh;
+    engine::Vec3 scale{1, 1, 1};
+};
+UnitShape AsUnitShape(const engine::MeshRef& mesh);
+
 enum class Solid { None, Box };
 
 // A child of `parent` at the local position and angles, drawn with the mesh and material; with

@@ -1,6 +1,8 @@
 // The built game, run as a player's system would run it: ended by signals and kill -9 right after
 // a quest reward, started twice on one data folder, and given command lines it cannot use.
 
+#include "engine/core/settings_store.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -204,5 +206,45 @@ TEST(CommandLine, ValuesTheGameCannotUseAreRefusedClearly) {
         EXPECT_NE(game.output().find(c.message), std::string::npos) << game.output();
     }
 }
+
+struct QualityAtStart {
+    const char* name;
+    int stored;  // -1: never chosen
+    std::vector<std::string> extra;
+    const char* logged;
+};
+
+void PrintTo(const QualityAtStart& q, std::ostream* os) { *os << q.name; }
+
+class StartsAtQuality : public ::testing::TestWithParam<QualityAtStart> {};
+
+// The stored level is in force from the first frame, not only once a settings panel opens; a
+// level given for one run is used without replacing the stored one.
+TEST_P(StartsAtQuality, FromTheStoreOrTheCommandLine) {
+    const QualityAtStart& q = GetParam();
+    Folder data;
+    const fs::path store = data.path / "settings.db";
+    if (q.stored != -1) {
+        engine::SettingsStore settings(store);
+        settings.setInt("QualitySetting", q.stored);
+        settings.flush();
+    }
+    std::vector<std::string> args{"--headless", "--scene", "TownLife", "--frames", "2", "--data-dir", data.path.string()};
+    args.insert(args.end(), q.extra.begin(), q.extra.end());
+    Game game(args);
+    EXPECT_EQ(game.finish(), 0) << game.output();
+    EXPECT_NE(game.output().find(q.logged), std::string::npos) << game.output();
+    EXPECT_EQ(stored(store, "QualitySetting"), q.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, StartsAtQuality,
+    ::testing::Values(QualityAtStart{"NeverChosen", -1, {}, "Quality level: High (default)"},
+                      QualityAtStart{"StoredLow", 0, {}, "Quality level: Low (stored)"},
+                      QualityAtStart{"StoredMedium", 1, {}, "Quality level: Medium (stored)"},
+                      QualityAtStart{"StoredOutOfRange", 7, {}, "Quality level: High (stored)"},
+                      QualityAtStart{"ChosenForOneRun", 0, {"--quality", "Medium"},
+                                     "Quality level: Medium (from the command line)"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

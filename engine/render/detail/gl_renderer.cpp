@@ -563,8 +563,10 @@ struct GlRenderer::State {
             Mat4 normalMatrix = model.inverse().transposed();
             bool mirrored = model.determinant3x3() < 0;
             Vec3 c = o.position();
-            int cx = static_cast<int>(std::floor(c.x / kStaticCellSize));
-            int cz = static_cast<int>(std::floor(c.z / kStaticCellSize));
+            // Cells are centred on the origin, where scenes put what the player sees first: a
+            // scene built round it is not cut into four.
+            int cx = static_cast<int>(std::floor(c.x / kStaticCellSize + 0.5f));
+            int cz = static_cast<int>(std::floor(c.z / kStaticCellSize + 0.5f));
             for (int s = 0; s < m->submeshCount(); ++s) {
                 const MaterialRef& mat = materialFor(service, *r, s);
                 if (mat->transparent()) continue;  // drawn sorted with the dynamic ones

@@ -31,10 +31,20 @@ namespace {
 constexpr float kFloor = kHouseFloorHeight;
 constexpr float kDoorHeight = 2.16f;
 
-// A moving part: drawn on its own (not merged into the static scenery), no collider.
+// A moving part: drawn on its own (not merged into the static scenery), no collider. Indoors the
+// roof already shades it from the sun, so it casts no shadow of its own.
 SceneObject& movingPart(engine::World& w, SceneObject& parent, const char* name, engine::MeshRef mesh,
                         engine::MaterialRef m, Vec3 at, Vec3 euler = {}) {
-    return lp::Part(w, &parent, name, std::move(mesh), std::move(m), at, euler, lp::Solid::None, false);
+    SceneObject& o = lp::Part(w, &parent, name, std::move(mesh), std::move(m), at, euler, lp::Solid::None, false);
+    auto* renderer = o.getComponent<engine::MeshRenderer>();
+    if (InsideHeroHouse(o.position())) renderer->castShadows = false;
+    // Plain boxes, drums and balls of every size draw together as one shape each. The parts a
+    // note's lines hang from are bevelled, so no child inherits the scale.
+    if (lp::UnitShape unit = lp::AsUnitShape(renderer->mesh); unit.mesh) {
+        renderer->mesh = unit.mesh;
+        o.setLocalScale(unit.scale);
+    }
+    return o;
 }
 
 ItemScript& makeItem(SceneObject& o, ItemType type, const char* name, InteractionType how) {

@@ -105,7 +105,8 @@ const HouseAt kHouses[] = {
 };
 
 // In the middle of open ground, so the 1.5 m scatter round them stays walkable.
-const Vec3 kSpawnPoints[] = {{0, 0, 28}, {-30, 0, 16}, {30, 0, 16}, {-43, 0, 40}, {43, 0, -10}, {0, 0, 60}};
+const Vec3 kSpawnPoints[] = {{0, 0, 28},  {-30, 0, 16}, {30, 0, 16},  {-43, 0, 40}, {43, 0, -10},
+                             {0, 0, 60},  {-8, 0, 47},  {0, 0, -26},  {-43, 0, -10}, {20, 0, 60}};
 
 const Vec3 kTargetPoints[] = {
     // The square.
@@ -141,6 +142,12 @@ const Character kCast[] = {
     {"Pedro Alves", {"They say the old skyline over the hills is the city. Too loud for me.", "Evenings are for walking, nights are for sleeping."}},
     {"Beatrix Moss", {"I water the trees on the square. Someone has to.", "Be kind to the seller, she remembers every face."}},
     {"Samir Haddad", {"Good day! Lovely weather, isn't it? Well, for now.", "I'd show you around, but I'm late for a very important nap."}},
+    {"Nell Carrick", {"I sweep the café steps every morning. Nobody asked me to.", "A house with clean windows is a happy house, my mother said."}},
+    {"Arvid Strand", {"I used to fix clocks. Now I just tell people the time.", "The lamps come on all at once. I love that moment."}},
+    {"Yusuf Karim", {"Do you play chess? The bench by the pond is my office.", "Greta gave me a discount once. I think she felt sorry for me."}},
+    {"Clara Bellamy", {"I'm learning every dog's name on Market Row. Eleven so far.", "Your garden could use some flowers, neighbour."}},
+    {"Dmitri Volkov", {"Back in my day we carried boxes uphill. Both ways.", "If you hear whistling at dawn, that's me. Sorry."}},
+    {"Ines Moreau", {"I'm new here too. Moved in last spring, and I still get lost.", "The pond looks best just after the rain."}},
 };
 
 const std::vector<std::string> kSellerIntroduction = {
@@ -168,6 +175,8 @@ public:
     Color duskHorizon = Color::rgb8(246, 170, 118);
     float clearDensity = 0.0065f;
     float rainDensity = 0.016f;
+    engine::MaterialRef mapPlan;
+    Color nightMap = Color(0.34f, 0.38f, 0.54f);
 
     void start() override {
         if (sky) skyTint_ = sky->getColor("_SkyTint");
@@ -194,6 +203,8 @@ public:
         auto& s = render->settings();
         s.fogColor = Color::lerp(nightFog, day, exposure);
         s.fogDensity = clearDensity + (rainDensity - clearDensity) * rain_;
+        // The map darkens with the evening as the town does, and stays readable at night.
+        if (mapPlan) mapPlan->setColor(Color::lerp(nightMap, Color::white(), exposure));
     }
 
 private:
@@ -290,7 +301,27 @@ struct Context {
     SceneObject* statics = nullptr;
     LivingTown town;
     std::shared_ptr<const TownHooks> hooks;
+    MapPlan plan;  // the map's flat picture of what is built
 };
+
+// The map's colours: the town's own, a little flatter, so the plan reads like the streets it shows.
+namespace mapcolor {
+constexpr Color kGrass = Color::rgb8(104, 146, 78);
+constexpr Color kRoad = Color::rgb8(78, 80, 86);
+constexpr Color kPavement = Color::rgb8(184, 178, 168);
+constexpr Color kSquare = Color::rgb8(200, 184, 164);
+constexpr Color kWater = Color::rgb8(96, 160, 196);
+constexpr Color kStone = Color::rgb8(160, 152, 140);
+constexpr Color kTree = Color::rgb8(62, 108, 54);
+constexpr Color kPerson = Color::rgb8(240, 236, 226);
+constexpr Color kMarking = Color::rgb8(232, 228, 216);
+constexpr Color kBench = Color::rgb8(150, 104, 66);
+// A paint as the sun shows it from above (the plan is drawn unlit).
+inline Color lit(Color c) {
+    return Color{std::min(1.0f, c.r * 1.3f + 0.04f), std::min(1.0f, c.g * 1.3f + 0.04f), std::min(1.0f, c.b * 1.3f + 0.04f), 1};
+}
+constexpr Color kSeller = Color::rgb8(78, 190, 186);
+}  // namespace mapcolor
 
 void slab(Context& c, const std::string& name, const Area& a, float top, float thickness, const MaterialRef& m,
           bool walkable, bool solid, float uvTile) {
@@ -304,6 +335,14 @@ void slab(Context& c, const std::string& name, const Area& a, float top, float t
     const float depth = std::max(thickness, 0.0f) + 1.0f;
     if (solid) o.addComponent<engine::BoxCollider>(Vec3{a.size().x, depth, a.size().y}).setCenter({0, -depth * 0.5f, 0});
     if (walkable) o.addComponent<engine::NavSurface>().setBox({a.size().x, 0.2f, a.size().y}, {0, -0.1f, 0});
+    // On the map: the grass lowest, the roads over it, the pavements and the square over those.
+    if (m == c.palette.grass) {
+        c.plan.rect({a.x0, a.z0}, {a.x1, a.z1}, mapcolor::kGrass, 0);
+    } else if (m == c.palette.asphalt) {
+        c.plan.rect({a.x0, a.z0}, {a.x1, a.z1}, mapcolor::kRoad, 1);
+    } else {
+        c.plan.rect({a.x0, a.z0}, {a.x1, a.z1}, m == c.palette.square ? mapcolor::kSquare : mapcolor::kPavement, 2);
+    }
 }
 
 // 1D pieces of [from, to] left after cutting out `cuts`.
@@ -374,6 +413,7 @@ void buildGroundAndStreets(Context& c) {
             if ((x > kWestLaneX0 - 3 && x < kWestLaneX1 + 1) || (x > kEastLaneX0 - 3 && x < kEastLaneX1 + 1)) continue;
             StaticPiece(c.world, *c.statics, "Marking", meshes::box({2.5f, 0.01f, 0.15f}), p.frame, {x + 1.25f, kRoadTop + 0.004f, z}, {},
                         false);
+            c.plan.rect({x, z - 0.2f}, {x + 2.5f, z + 0.2f}, mapcolor::kMarking, 2);
         }
     }
 
@@ -423,6 +463,12 @@ void buildPond(Context& c) {
     fx.space = engine::SimulationSpace::World;
     fx.maxParticles = 120;
 
+    c.plan.rect({kPond.x0 - wall * 0.5f, kPond.z0 - wall * 0.5f}, {kPond.x1 + wall * 0.5f, kPond.z1 + wall * 0.5f},
+                mapcolor::kStone, 3);
+    c.plan.rect({kPond.x0 + wall * 0.5f, kPond.z0 + wall * 0.5f}, {kPond.x1 - wall * 0.5f, kPond.z1 - wall * 0.5f},
+                mapcolor::kWater, 4);
+    c.plan.disc(mid, 1.2f, mapcolor::kStone, 5);
+
     pond.addComponent<engine::BoxCollider>(Vec3{size.x + wall, 1.0f, size.y + wall}).setCenter({0, 0.5f, 0});
     auto& nav = pond.addComponent<engine::NavObstacle>();
     nav.size = {size.x + wall, 2, size.y + wall};
@@ -440,6 +486,10 @@ void buildHouses(Context& c) {
         plan.storeys = h.storeys;
         plan.seed = c.options.seed * 97 + uint32_t(i) * 13 + 5;
         BuiltHouse built = BuildHouse(c.world, *c.statics, c.palette, plan);
+        // Seen from above a house is its roof: lit a little, as the sun lights it, with a darker eave.
+        const Color roof = mapcolor::lit(built.roof);
+        c.plan.box(h.at, h.size + Vec2{0.8f, 0.8f}, h.facing, roof * 0.72f, 3);
+        c.plan.box(h.at, h.size - Vec2{0.2f, 0.2f}, h.facing, roof, 4);
         SceneObject& door = c.world.createObject("Door " + std::to_string(i + 1), c.root);
         door.setPosition(built.doorStep);
         c.town.doors.push_back(&door);
@@ -465,11 +515,20 @@ void buildLampsTreesBenches(Context& c) {
 
     // Trees on the square, in the gardens and along the Back Lane.
     const Vec2 squareTrees[] = {{-16, 25}, {16, 26}, {-16, 51}, {16, 51}, {-11, 31}, {11, 45}};
-    for (Vec2 t : squareTrees) BuildTree(c.world, *c.statics, p, {t.x, kPavementTop, t.y}, r);
+    // A tree on the map is its crown, in its own green.
+    const auto tree = [&](Vec2 t, float y) {
+        SceneObject& built = BuildTree(c.world, *c.statics, p, {t.x, y, t.y}, r);
+        const SceneObject* crown = built.findChild("Crown");
+        const auto* paint = crown ? crown->getComponent<engine::MeshRenderer>() : nullptr;
+        const Color green = paint && paint->sharedMaterial() ? mapcolor::lit(paint->sharedMaterial()->color()) : mapcolor::kTree;
+        c.plan.disc(t, 1.9f, green * 0.8f, 6);
+        c.plan.disc(t + Vec2{-0.3f, 0.3f}, 1.4f, green, 7);
+    };
+    for (Vec2 t : squareTrees) tree(t, kPavementTop);
     const Vec2 gardenTrees[] = {{-16, 2}, {16, -4}, {-40, -8}, {-54, 20}, {54, 18}, {-58, 55}, {58, 60}, {-34, -4},
                                 {34, -6}, {-14, -16}, {14, -14}, {0, -18}, {-44, 74}, {44, 76}, {-22, 76}, {2, 78},
                                 {-58, -38}, {58, -40}, {-36, -42}, {36, -44}, {-60, 8}, {60, 28}, {-47, -40}, {20, 80}};
-    for (Vec2 t : gardenTrees) BuildTree(c.world, *c.statics, p, {t.x, 0, t.y}, r);
+    for (Vec2 t : gardenTrees) tree(t, 0);
 
     // Benches round the pond, facing it.
     struct BenchAt {
@@ -478,7 +537,10 @@ void buildLampsTreesBenches(Context& c) {
     };
     const BenchAt benches[] = {{{-4, 31.5f}, 0}, {{4, 31.5f}, 0}, {{-4, 44.5f}, 180}, {{4, 44.5f}, 180},
                                {{-11, 38}, 90}, {{11, 38}, -90}, {{-8, 54.5f}, 180}, {{8, 21.5f}, 0}};
-    for (const BenchAt& b : benches) BuildBench(c.world, *c.statics, p, {b.at.x, kPavementTop, b.at.y}, b.yaw);
+    for (const BenchAt& b : benches) {
+        BuildBench(c.world, *c.statics, p, {b.at.x, kPavementTop, b.at.y}, b.yaw);
+        c.plan.box(b.at, {1.8f, 0.6f}, b.yaw, mapcolor::kBench, 6);
+    }
 }
 
 void buildShop(Context& c) {
@@ -490,6 +552,15 @@ void buildShop(Context& c) {
     shop.setRotation(Quat::euler(0, 90, 0));
     c.town.shop = &shop;
     const float w = 12, d = 9, h = 4.2f;
+    // On the map: the slate roof with the striped awning along its open front (+z in its frame).
+    const Color roof = mapcolor::lit(p.roofSlate->color());
+    c.plan.box({-25.5f, 40}, {w + 0.8f, d + 0.6f}, 90, roof * 0.72f, 3);
+    c.plan.box({-25.5f, 40}, {w + 0.4f, d + 0.2f}, 90, roof, 4);
+    for (int i = 0; i < 8; ++i) {
+        const float along = -w * 0.5f + w * (float(i) + 0.5f) / 8;
+        // The shop faces +x: its frame's x runs along world -z, its front at world x + depth.
+        c.plan.box({-25.5f + d * 0.5f + 1.0f, 40 - along}, {w / 8, 1.8f}, 90, i % 2 ? Color::rgb8(240, 232, 214) : mapcolor::kSeller, 5);
+    }
     StaticPiece(c.world, shop, "Back Wall", meshes::box({w, h, 0.4f}), p.mustard, {0, h * 0.5f, -d * 0.5f + 0.2f});
     for (int side : {-1, 1}) {
         StaticPiece(c.world, shop, "Side Wall", meshes::box({0.4f, h, d}), p.mustard, {float(side) * (w * 0.5f - 0.2f), h * 0.5f, 0});
@@ -542,6 +613,7 @@ void buildShop(Context& c) {
     look.hat = false;
     look.height = 1;
     BuildPersonBody(c.world, seller, look);
+    AddMapDot(c.world, seller, mapcolor::kSeller);
     seller.addComponent<engine::Animator>(game::ClipFactory::townsperson());
     seller.addComponent<engine::CapsuleCollider>(0.3f, 1.8f).setCenter({0, 0.9f, 0});
     // The seller's counter: talking happens across it, walking out of it leaves the shop.
@@ -585,6 +657,7 @@ void buildTownsfolk(Context& c) {
         const Vec3 start = kSpawnPoints[size_t(i) % std::size(kSpawnPoints)];
         person.setPosition(start);
         BuildPersonBody(c.world, person, RandomPersonLook(r));
+        AddMapDot(c.world, person, mapcolor::kPerson);
         auto& agent = person.addComponent<engine::NavAgent>();
         agent.radius = 0.35f;
         agent.height = 1.8f;
@@ -673,6 +746,28 @@ void buildManagers(Context& c) {
         lantern->disableKeyword("_EMISSION");
     });
     c.town.clock = &clock;
+    if (c.options.withMinimap && !c.town.lamps.empty()) {
+        // On the map the lit lamps pool warm light on the streets from sunset to sunrise.
+        MapPlan pools;
+        pools.keepClear({-kPlotHalfSize, -kPlotHalfSize}, {kPlotHalfSize, kPlotHalfSize});
+        for (engine::Light* lamp : c.town.lamps) {
+            const Vec3 at = lamp->object().position();
+            pools.disc({at.x, at.z}, 2.8f, Color::white(), 12);
+            pools.disc({at.x, at.z}, 1.2f, Color::white(), 13);
+        }
+        auto light = std::make_shared<engine::Material>("map lamp light", Color(1.0f, 0.84f, 0.5f, 0.28f));
+        light->unlit = true;
+        light->setBlendMode(engine::BlendMode::Transparent);
+        SceneObject& lit = AddMapPlan(world, c.root, "Map Lamp Light", pools, light);
+        lit.setActive(false);
+        engine::Ref<SceneObject> shown = lit.ref();
+        clock.EventToInvokeWhenSunSet.addListener(clock, [shown] {
+            if (SceneObject* o = shown.get()) o->setActive(true);
+        });
+        clock.EventToInvokeWhenSunRise.addListener(clock, [shown] {
+            if (SceneObject* o = shown.get()) o->setActive(false);
+        });
+    }
 
     // Rain over the hero, with splashes on the ground.
     SceneObject& rainRoot = world.createObject("Rain", c.root);
@@ -735,6 +830,7 @@ void buildManagers(Context& c) {
     atmosphere.sky = sky;
     atmosphere.weather = engine::Ref<WeatherManager>(&weather);
     atmosphere.sun = engine::Ref<engine::Light>(&sun);
+    if (c.options.withMinimap) atmosphere.mapPlan = MapPlanMaterial();
 
     // The speech bubble and the rest of the town's screen.
     auto& speech = managers.addComponent<SpeechManager>();
@@ -755,7 +851,7 @@ void buildManagers(Context& c) {
         cam.clearFlags = engine::CameraClear::SolidColor;
         cam.backgroundColor = Color::rgb8(70, 96, 64);
         cam.drawFog = false;
-        cam.cullingMask = engine::kAllLayers & ~(1u << kWeatherLayer);
+        cam.cullingMask = engine::Layers::bit(world.layers().define(kMapLayer));
         cam.rect = {0.8f, 0.7f, 0.18f, 0.28f};
         map = &mapEye.addComponent<Minimap>();
         c.town.minimap = map;
@@ -801,6 +897,8 @@ LivingTown BuildLivingTown(engine::World& world, const LivingTownOptions& option
     c.root = &world.createObject("Living Town");
     c.statics = &world.createObject("Town Scenery", c.root);
     c.town.root = c.root;
+    // The hero's plot draws its own plan.
+    c.plan.keepClear({-kPlotHalfSize, -kPlotHalfSize}, {kPlotHalfSize, kPlotHalfSize});
 
     buildGroundAndStreets(c);
     buildPond(c);
@@ -810,6 +908,7 @@ LivingTown BuildLivingTown(engine::World& world, const LivingTownOptions& option
     if (options.withSurroundings) BuildSurroundings(world, *c.statics, c.palette, options.seed * 5 + 1);
     buildTownsfolk(c);
     buildManagers(c);
+    if (c.town.mapCamera && !c.plan.empty()) AddMapPlan(world, c.root, "Map Plan", c.plan);
     if (c.town.minimap) c.root->addComponent<MapPlayerFinder>().map = engine::Ref<Minimap>(c.town.minimap);
     return c.town;
 }

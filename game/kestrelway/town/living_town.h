@@ -38,7 +38,7 @@ inline constexpr float kPlotHalfSize = 12.0f;
 
 struct LivingTownOptions {
     TownHooks hooks;
-    int townspeople = 14;  // the first fourteen have their own names and lines; more get numbered
+    int townspeople = 20;  // the first twenty have their own names and lines; more get numbered
     uint32_t seed = 7;     // the look (colours, trees, people's clothes)
     bool withScreen = true;        // the town's canvas: clock, day, speech bubble, map corner
     bool withSurroundings = true;  // hills, tree line and skyline beyond the town

@@ -245,6 +245,7 @@ BuiltHouse BuildHouse(engine::World& world, SceneObject& parent, const TownPalet
     BuiltHouse out;
     out.root = &root;
     out.doorStep = root.transformPoint({doorX, 0, front + 1.25f});
+    out.roof = roof->color();
     return out;
 }
 
@@ -286,49 +287,54 @@ void BuildPersonBody(engine::World& world, SceneObject& root, const PersonLook& 
     // The torso sits above the hips; arms, legs and head hang from the body's origin at the hips.
     static const MeshRef torso = meshes::merge({{meshes::box({0.42f, 0.5f, 0.24f}), Mat4::translation({0, 0.33f, 0})}});
     static const MeshRef shoulders = meshes::capsule(0.12f, 0.56f, 8);
-    static const MeshRef hips = meshes::box({0.38f, 0.16f, 0.23f});
     static const MeshRef neck = meshes::cylinder(0.06f, 0.14f, 6);
-    static const MeshRef head = meshes::sphere(0.135f, 10, 7);
-    static const MeshRef hairCap = meshes::sphere(0.145f, 10, 7);
-    static const MeshRef nose = meshes::box({0.04f, 0.06f, 0.05f});
-    static const MeshRef eye = meshes::box({0.035f, 0.03f, 0.01f});
     static const MeshRef upperArm = meshes::capsule(0.06f, 0.6f, 6);
     static const MeshRef hand = meshes::sphere(0.06f, 6, 4);
     static const MeshRef leg = meshes::capsule(0.085f, 0.88f, 6);
-    static const MeshRef shoe = meshes::box({0.13f, 0.09f, 0.27f});
     static const MeshRef skirt = meshes::cone(0.3f, 0.62f, 10);
-    static const MeshRef hat = meshes::cylinder(0.15f, 0.12f, 10);
-    static const MeshRef brim = meshes::cylinder(0.22f, 0.03f, 10);
-    static const MeshRef apron = meshes::box({0.36f, 0.62f, 0.03f});
-
+    // Boxes, the head and hair, the hat and its brim are one unit shape each, sized by their
+    // part's scale, so a crowd draws them in a handful of batches.
+    static const MeshRef cube = meshes::box({1, 1, 1});
+    static const MeshRef ball = meshes::sphere(0.5f, 9, 6);
+    static const MeshRef drum = meshes::cylinder(0.5f, 1.0f, 10);
+    const auto sized = [](SceneObject& o, Vec3 size) -> SceneObject& {
+        o.setLocalScale(size);
+        return o;
+    };
     root.setLocalScale({look.height, look.height, look.height});
     SceneObject& body = MovingPiece(world, root, "Body", torso, paint(look.shirt), {0, 0.95f, 0});
     MovingPiece(world, body, "Shoulders", shoulders, paint(look.shirt), {0, 0.55f, 0}, Quat::euler(0, 0, 90));
-    MovingPiece(world, body, "Hips", hips, paint(look.trousers), {0, 0.04f, 0});
+    sized(MovingPiece(world, body, "Hips", cube, paint(look.trousers), {0, 0.04f, 0}), {0.38f, 0.16f, 0.23f});
     if (look.skirt) MovingPiece(world, body, "Skirt", skirt, paint(look.trousers), {0, -0.5f, 0});
-    if (look.apron) MovingPiece(world, body, "Apron", apron, paint(Color::rgb8(240, 236, 226)), {0, 0.2f, 0.13f});
+    if (look.apron) {
+        sized(MovingPiece(world, body, "Apron", cube, paint(Color::rgb8(240, 236, 226)), {0, 0.2f, 0.13f}), {0.36f, 0.62f, 0.03f});
+    }
     MovingPiece(world, body, "Neck", neck, paint(look.skin), {0, 0.66f, 0});
 
     SceneObject& headPivot = world.createObject("Head", &body);
     headPivot.setLocalPosition({0, 0.62f, 0});
-    MovingPiece(world, headPivot, "Face", head, paint(look.skin), {0, 0.2f, 0});
-    MovingPiece(world, headPivot, "Hair", hairCap, paint(look.hair), {0, 0.24f, -0.025f});
-    MovingPiece(world, headPivot, "Nose", nose, paint(look.skin * 0.92f), {0, 0.19f, 0.135f});
-    for (float x : {-0.05f, 0.05f}) MovingPiece(world, headPivot, "Eye", eye, paint(Color::rgb8(30, 30, 36)), {x, 0.23f, 0.128f});
+    sized(MovingPiece(world, headPivot, "Face", ball, paint(look.skin), {0, 0.2f, 0}), Vec3{0.27f, 0.27f, 0.27f});
+    sized(MovingPiece(world, headPivot, "Hair", ball, paint(look.hair), {0, 0.24f, -0.025f}), Vec3{0.29f, 0.29f, 0.29f});
+    // Specks in the shadow map: the face's details and the hands cast none.
+    const auto shadowless = [](SceneObject& o) { o.getComponent<engine::MeshRenderer>()->castShadows = false; };
+    shadowless(sized(MovingPiece(world, headPivot, "Nose", cube, paint(look.skin * 0.92f), {0, 0.19f, 0.135f}), {0.04f, 0.06f, 0.05f}));
+    for (float x : {-0.05f, 0.05f})
+        shadowless(sized(MovingPiece(world, headPivot, "Eye", cube, paint(Color::rgb8(30, 30, 36)), {x, 0.23f, 0.128f}),
+                         {0.035f, 0.03f, 0.01f}));
     if (look.hat) {
-        MovingPiece(world, headPivot, "Hat", hat, paint(look.hatColor), {0, 0.37f, 0});
-        MovingPiece(world, headPivot, "Brim", brim, paint(look.hatColor), {0, 0.31f, 0});
+        sized(MovingPiece(world, headPivot, "Hat", drum, paint(look.hatColor), {0, 0.37f, 0}), {0.3f, 0.12f, 0.3f});
+        sized(MovingPiece(world, headPivot, "Brim", drum, paint(look.hatColor), {0, 0.31f, 0}), {0.44f, 0.03f, 0.44f});
     }
 
     for (int side : {-1, 1}) {
         SceneObject& arm = world.createObject(side < 0 ? "ArmLeft" : "ArmRight", &body);
         arm.setLocalPosition({0.29f * float(side), 0.55f, 0});
         MovingPiece(world, arm, "Sleeve", upperArm, paint(look.shirt), {0, -0.28f, 0});
-        MovingPiece(world, arm, "Hand", hand, paint(look.skin), {0, -0.6f, 0});
+        shadowless(MovingPiece(world, arm, "Hand", hand, paint(look.skin), {0, -0.6f, 0}));
         SceneObject& legPivot = world.createObject(side < 0 ? "LegLeft" : "LegRight", &body);
         legPivot.setLocalPosition({0.11f * float(side), 0, 0});
         MovingPiece(world, legPivot, "Leg", leg, paint(look.trousers), {0, -0.44f, 0});
-        MovingPiece(world, legPivot, "Shoe", shoe, paint(look.shoes), {0, -0.9f, 0.05f});
+        sized(MovingPiece(world, legPivot, "Shoe", cube, paint(look.shoes), {0, -0.9f, 0.05f}), {0.13f, 0.09f, 0.27f});
     }
 }
 
@@ -338,7 +344,7 @@ SceneObject& BuildTree(engine::World& world, SceneObject& parent, const TownPale
     tree.setRotation(Quat::euler(0, r.range(0.0f, 360.0f), 0));
     const float s = r.range(0.8f, 1.25f);
     const float trunk = 2.4f * s;
-    StaticPiece(world, tree, "Trunk", meshes::cylinder(0.18f * s, trunk, 7), p.bark, {0, trunk * 0.5f, 0});
+    StaticPiece(world, tree, "Trunk", meshes::cylinder(0.18f * s, trunk, 6), p.bark, {0, trunk * 0.5f, 0});
     const MaterialRef* greens[] = {&p.leaf, &p.leafDark, &p.leafLight};
     const MaterialRef& green = *greens[r.range(0, 3)];
     const int blobs = 3 + r.range(0, 2);
@@ -347,7 +353,7 @@ SceneObject& BuildTree(engine::World& world, SceneObject& parent, const TownPale
         const float rad = r.range(0.9f, 1.4f) * s;
         const Vec3 off = i == 0 ? Vec3{0, trunk + 0.9f * s, 0}
                                 : Vec3{std::cos(a) * 0.7f * s, trunk + r.range(0.2f, 1.3f) * s, std::sin(a) * 0.7f * s};
-        StaticPiece(world, tree, "Crown", meshes::sphere(rad, 8, 6), green, off);
+        StaticPiece(world, tree, "Crown", meshes::sphere(rad, 7, 5), green, off);
     }
     if (solid) {
         tree.addComponent<engine::CapsuleCollider>(0.25f * s, trunk).setCenter({0, trunk * 0.5f, 0});
@@ -381,10 +387,10 @@ engine::Light& BuildStreetLamp(engine::World& world, SceneObject& parent, const 
     SceneObject& lamp = world.createObject("Street Lamp", &parent);
     lamp.setPosition(at);
     lamp.setRotation(Quat::euler(0, yaw, 0));
-    StaticPiece(world, lamp, "Base", meshes::cylinder(0.16f, 0.5f, 8), p.iron, {0, 0.25f, 0});
-    StaticPiece(world, lamp, "Post", meshes::cylinder(0.07f, 4.0f, 8), p.iron, {0, 2.2f, 0});
+    StaticPiece(world, lamp, "Base", meshes::cylinder(0.16f, 0.5f, 6), p.iron, {0, 0.25f, 0});
+    StaticPiece(world, lamp, "Post", meshes::cylinder(0.07f, 4.0f, 6), p.iron, {0, 2.2f, 0});
     StaticPiece(world, lamp, "Arm", meshes::box({0.06f, 0.06f, 0.8f}), p.iron, {0, 4.1f, 0.35f});
-    StaticPiece(world, lamp, "Hood", meshes::cone(0.3f, 0.25f, 8), p.iron, {0, 3.95f, 0.7f});
+    StaticPiece(world, lamp, "Hood", meshes::cone(0.3f, 0.25f, 6), p.iron, {0, 3.95f, 0.7f});
     StaticPiece(world, lamp, "Lantern", meshes::box({0.26f, 0.34f, 0.26f}), p.lampGlass, {0, 3.78f, 0.7f}, {}, false);
     SceneObject& glow = world.createObject("Light", &lamp);
     glow.setLocalPosition({0, 3.5f, 0.7f});

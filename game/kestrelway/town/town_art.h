@@ -79,6 +79,7 @@ struct HousePlan {
 struct BuiltHouse {
     SceneObject* root = nullptr;
     Vec3 doorStep;  // on the ground, just in front of the door
+    Color roof;     // the roof's paint, for the map
 };
 
 // A house with its colliders and navigation obstacle.

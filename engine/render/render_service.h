@@ -75,6 +75,7 @@ struct QualityLevel {
     float particleDensity = 1;  // share of continuous and burst emission kept
     bool bloom = false;         // a glow around emissive parts (lamps, markers, flashes)
     bool antiAliasing = false;  // a pass that smooths stair-stepped edges
+    int shadowRefreshFrames = 1;  // the shadow map is drawn again every this many frames
 };
 
 struct RenderStats {

@@ -313,6 +313,8 @@ struct GlRenderer::State {
     std::vector<TransparentItem> transparentItems;
     Mat4 shadowMatrix;
     int shadowMode = 0;
+    int shadowAge = 0;  // frames since the shadow map was drawn
+    bool shadowValid = false;
 
     // ------------------------------------------------------------ resources
 
@@ -720,9 +722,24 @@ struct GlRenderer::State {
 
     void renderShadows(RenderService& service, Light& sun, Camera* mainCam, const QualityLevel& q) {
         shadowMode = 0;
-        if (!mainCam || q.shadowMapSize <= 0 || !sun.shadows || sun.intensity <= 0) return;
+        if (!mainCam || q.shadowMapSize <= 0 || !sun.shadows || sun.intensity <= 0) {
+            shadowValid = false;
+            return;
+        }
+        const bool resized = q.shadowMapSize != shadowSize;
         ensureShadowMap(q.shadowMapSize);
-        if (!shadowFbo) return;
+        if (!shadowFbo) {
+            shadowValid = false;
+            return;
+        }
+        // A level may keep the map (with the matrix it was drawn with) for a few frames: what
+        // stands still is shadowed exactly, what moves trails by a frame or two.
+        if (shadowValid && !resized && ++shadowAge < std::max(q.shadowRefreshFrames, 1)) {
+            shadowMode = q.softShadows ? 2 : 1;
+            return;
+        }
+        shadowAge = 0;
+        shadowValid = true;
 
         // A sphere around the part of the main camera's view the shadows cover.
         float dist = std::min(q.shadowDistance, mainCam->farClipPlane);
@@ -1636,6 +1653,7 @@ bool GlRenderer::ok() const { return s_->ok; }
 
 void GlRenderer::trimCaches() {
     State& s = *s_;
+    s.shadowValid = false;  // a new scene must not show the last one's shadows
     for (auto it = s.textures.begin(); it != s.textures.end();) {
         if (it->second.image.expired()) {
             glDeleteTextures(1, &it->second.tex);
@@ -1697,7 +1715,11 @@ void GlRenderer::renderFrame(RenderService& service, World& world) {
     if (!mainCam && !cams.empty()) mainCam = cams.front();
 
     s.shadowMode = 0;
-    if (Light* sun = service.sun()) s.renderShadows(service, *sun, mainCam, q);
+    if (Light* sun = service.sun()) {
+        s.renderShadows(service, *sun, mainCam, q);
+    } else {
+        s.shadowValid = false;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, offFrame ? s.sceneFbo : s.frameFbo);
     int tw = offFrame ? sw : w, th = offFrame ? sh : h;

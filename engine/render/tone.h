@@ -26,12 +26,13 @@ inline float linearToSrgb(float c) {
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-// Linear light (any brightness) to linear screen range [0, 1).
+// Linear light (any brightness) to linear screen range [0, 1). Above the knee the slope
+// starts at 1 and falls off like exp(-s) (here its cheap rational fit, as in the shaders).
 inline float toneMap(float x, float exposure = 1) {
     x = std::max(x * exposure, 0.0f);
     if (x <= kToneKnee) return x;
     const float s = (x - kToneKnee) / (1.0f - kToneKnee);
-    return kToneKnee + (1.0f - kToneKnee) * (1.0f - std::exp(-s));
+    return kToneKnee + (1.0f - kToneKnee) * (1.0f - 1.0f / (1.0f + s + 0.5f * s * s));
 }
 
 inline Color srgbToLinear(Color c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b), c.a}; }

@@ -268,7 +268,7 @@ struct GlRenderer::State {
           skySunSize = -1, skyExposure = -1, skyRotation = -1, skyNight = -1, skyStars = -1, skySceneExposure = -1,
           skyGlowMask = -1;
     GLint bloomSrc = -1, bloomTexel = -1, bloomExtract = -1;
-    GLint postScene = -1, postSceneTexel = -1, postSmooth = -1, postBloom[3] = {-1, -1, -1}, postBloomStrength = -1;
+    GLint postScene = -1, postSceneTexel = -1, postSmooth = -1, postBloom[2] = {-1, -1}, postBloomStrength = -1;
     GLint scrScreen = -1, scrTex = -1;
 
     GLuint emptyVao = 0;
@@ -282,7 +282,7 @@ struct GlRenderer::State {
     // Scaled or post-processed frames draw the scene here first (a texture, so passes can read it).
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
-    PassTarget bloom[3];  // a quarter, an eighth and a sixteenth of the scene
+    PassTarget bloom[2];  // a quarter and a sixteenth of the scene
     // This frame's opaque pass writes how much each pixel glows into alpha (for the bloom).
     bool glowMask = false;
     float exposure = 1;
@@ -1337,8 +1337,9 @@ struct GlRenderer::State {
         countDraw(stats.postDrawCalls, 3, 1);
     }
 
-    // The scene texture onto the frame target: the glow chain at low resolution (three small
-    // passes), then one full-frame pass that smooths edges and lays the glow over.
+    // The scene texture onto the frame target: the glow at low resolution (two small passes),
+    // then one full-frame pass that smooths edges and lays the glow over. Each pass waits for
+    // the one before, which costs a software renderer more than the pixels do: keep them few.
     void postProcess(const QualityLevel& q, int frameWidth, int frameHeight) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -1351,13 +1352,14 @@ struct GlRenderer::State {
             glUniform1i(bloomSrc, 0);
             GLuint src = sceneColor;
             int srcW = sceneW, srcH = sceneH;
-            for (int i = 0; i < 3; ++i) {
-                const int div = 4 << i;
+            for (int i = 0; i < 2; ++i) {
+                const int div = i == 0 ? 4 : 16;
+                const float spread = i == 0 ? 1.0f : 2.0f;
                 makePassTarget(bloom[i], std::max(1, sceneW / div), std::max(1, sceneH / div));
                 glBindFramebuffer(GL_FRAMEBUFFER, bloom[i].fbo);
                 glViewport(0, 0, bloom[i].w, bloom[i].h);
                 glBindTexture(GL_TEXTURE_2D, src);
-                glUniform2f(bloomTexel, 1.0f / static_cast<float>(srcW), 1.0f / static_cast<float>(srcH));
+                glUniform2f(bloomTexel, spread / static_cast<float>(srcW), spread / static_cast<float>(srcH));
                 glUniform1i(bloomExtract, i == 0 ? 1 : 0);
                 fullscreenPass();
                 src = bloom[i].tex;
@@ -1372,7 +1374,7 @@ struct GlRenderer::State {
         glUniform2f(postSceneTexel, 1.0f / static_cast<float>(sceneW), 1.0f / static_cast<float>(sceneH));
         glUniform1i(postSmooth, q.antiAliasing ? 1 : 0);
         glUniform1f(postBloomStrength, q.bloom ? 1.0f : 0.0f);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             glUniform1i(postBloom[i], 1 + i);
             glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, q.bloom ? bloom[i].tex : 0);
@@ -1380,11 +1382,12 @@ struct GlRenderer::State {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sceneColor);
         fullscreenPass();
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
             glBindTexture(GL_TEXTURE_2D, 0);
         }
         glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -1578,7 +1581,6 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     s.postSmooth = u(pp, "uSmooth");
     s.postBloom[0] = u(pp, "uBloom0");
     s.postBloom[1] = u(pp, "uBloom1");
-    s.postBloom[2] = u(pp, "uBloom2");
     s.postBloomStrength = u(pp, "uBloomStrength");
     s.scrScreen = u(s.screenProgram, "uScreen");
     s.scrTex = u(s.screenProgram, "uTex");
@@ -1733,7 +1735,7 @@ void GlRenderer::renderFrame(RenderService& service, World& world) {
 
     if (post) {
         s.postProcess(q, w, h);
-    } else if (scaled) {
+    } else if (offFrame) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);

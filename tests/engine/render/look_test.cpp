@@ -20,7 +20,7 @@ TEST(ToneCurve, SrgbAndTheShoulderOnKnownValues) {
     }
     // Up to the knee nothing changes, so colours tuned for the old path keep their look.
     for (float x : {0.0f, 0.1f, 0.3f, tone::kToneKnee}) EXPECT_FLOAT_EQ(tone::toneMap(x), x);
-    EXPECT_NEAR(tone::toneMap(1.0f), 0.65f + 0.35f * (1.0f - std::exp(-1.0f)), 1e-5f);
+    EXPECT_NEAR(tone::toneMap(1.0f), 0.65f + 0.35f * 0.6f, 1e-5f);
     EXPECT_FLOAT_EQ(tone::toneMap(0.2f, 2.0f), 0.4f) << "exposure scales the light first";
     // Above, brighter stays brighter but never reaches white: nothing clips.
     float last = tone::kToneKnee;
@@ -69,7 +69,7 @@ TEST_F(RenderLook, EmissiveSquareGlowsIntoItsNeighbourhoodOnlyWithBloom) {
         bool glows;
         int postDraws;
     };
-    for (Case c : {Case{0, false, 0}, Case{1, true, 4}, Case{2, true, 4}}) {
+    for (Case c : {Case{0, false, 0}, Case{1, true, 3}, Case{2, true, 3}}) {
         SCOPED_TRACE(c.level);
         render().setQualityLevel(c.level);
         frame();

@@ -57,9 +57,11 @@ void removeItem(std::vector<T*>& v, T& item) {
 
 RenderService::RenderService(Window* window) : window_(window) {
     qualities_ = {
-        {"Low", 0.75f, 0, false, 40, 0.35f},
-        {"Medium", 1.0f, 1024, false, 50, 0.7f},
-        {"High", 1.0f, 2048, true, 70, 1.0f},
+        // Low keeps soft shadows from a small map over a short distance, drawn every third frame,
+        // and no passes after the scene.
+        {"Low", 0.75f, 1024, true, 35, 0.35f, false, false, 3},
+        {"Medium", 1.0f, 1024, true, 50, 0.7f, true, true, 1},
+        {"High", 1.0f, 2048, true, 70, 1.0f, true, true, 1},
     };
     settings_.skybox = RenderSettings::makeProceduralSky();
     defaultMaterial_ = std::make_shared<Material>("Default", Color::gray(0.8f));

@@ -56,6 +56,13 @@ struct RenderSettings {
     float skyFloat(std::string_view property, float fallback = 0) const;
     Color ambient() const { return ambientColor * ambientIntensity; }
 
+    // Brightness of the whole scene before its tone curve (the user interface is not touched).
+    float exposure = 1;
+    // The sun and lamps were tuned when light added up in screen values, where intensity 1
+    // doubled a colour; lit in linear light the same settings need this much more to look alike.
+    // Ambient light needs nothing: alone it multiplies colours the same in both.
+    float lightGain = 1.8f;
+
     static MaterialRef makeProceduralSky();
 };
 
@@ -66,6 +73,9 @@ struct QualityLevel {
     bool softShadows = false;
     float shadowDistance = 60;  // metres from the camera covered by the shadow map
     float particleDensity = 1;  // share of continuous and burst emission kept
+    bool bloom = false;         // a glow around emissive parts (lamps, markers, flashes)
+    bool antiAliasing = false;  // a pass that smooths stair-stepped edges
+    int shadowRefreshFrames = 1;  // the shadow map is drawn again every this many frames
 };
 
 struct RenderStats {
@@ -73,6 +83,7 @@ struct RenderStats {
     int sceneDrawCalls = 0;   // opaque and transparent surfaces of all cameras
     int shadowDrawCalls = 0;
     int overlayDrawCalls = 0;
+    int postDrawCalls = 0;    // after the scene: glow chain and the pass onto the frame
     int staticBatches = 0;     // merged static chunks drawn
     int instancedBatches = 0;  // instanced groups drawn
     int instances = 0;         // objects drawn through instancing

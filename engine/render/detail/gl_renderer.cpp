@@ -10,6 +10,7 @@
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
 #include "engine/render/textures.h"
+#include "engine/render/tone.h"
 
 #include <GLES3/gl3.h>
 
@@ -244,20 +245,30 @@ struct TransparentItem {
 
 struct LitUniforms {
     GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, sunDir, sunColor, ambient, pointCount,
-        pointPos, pointColor, cameraPos, unlit, additive, fogMode, fogColor, fogParams;
+        pointPos, pointColor, cameraPos, unlit, additive, fogMode, fogColor, fogParams, sceneExposure, alphaIsGlow;
+};
+
+// A colour target sampled by a later pass.
+struct PassTarget {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
 };
 
 }  // namespace
 
 struct GlRenderer::State {
     bool ok = false;
-    GLuint litProgram = 0, shadowProgram = 0, effectProgram = 0, skyProgram = 0, screenProgram = 0;
+    GLuint litProgram = 0, shadowProgram = 0, effectProgram = 0, skyProgram = 0, screenProgram = 0, bloomProgram = 0,
+           postProgram = 0;
     LitUniforms lit{};
     GLint shadowLightVP = -1;
     GLint effViewProj = -1, effTex = -1, effCameraPos = -1, effAdditive = -1, effFogMode = -1, effFogColor = -1,
-          effFogParams = -1;
+          effFogParams = -1, effSceneExposure = -1;
     GLint skyInvVP = -1, skyTint = -1, skyHorizon = -1, skyGround = -1, skyToSun = -1, skySunColor = -1,
-          skySunSize = -1, skyExposure = -1, skyRotation = -1, skyNight = -1, skyStars = -1;
+          skySunSize = -1, skyExposure = -1, skyRotation = -1, skyNight = -1, skyStars = -1, skySceneExposure = -1,
+          skyGlowMask = -1;
+    GLint bloomSrc = -1, bloomTexel = -1, bloomExtract = -1;
+    GLint postScene = -1, postSceneTexel = -1, postSmooth = -1, postBloom[2] = {-1, -1}, postBloomStrength = -1;
     GLint scrScreen = -1, scrTex = -1;
 
     GLuint emptyVao = 0;
@@ -268,8 +279,13 @@ struct GlRenderer::State {
     // Frame target (what is presented and captured) and the scaled scene target.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
+    // Scaled or post-processed frames draw the scene here first (a texture, so passes can read it).
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
+    PassTarget bloom[2];  // a quarter and a sixteenth of the scene
+    // This frame's opaque pass writes how much each pixel glows into alpha (for the bloom).
+    bool glowMask = false;
+    float exposure = 1;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     bool framePresent = false;
@@ -297,6 +313,8 @@ struct GlRenderer::State {
     std::vector<TransparentItem> transparentItems;
     Mat4 shadowMatrix;
     int shadowMode = 0;
+    int shadowAge = 0;  // frames since the shadow map was drawn
+    bool shadowValid = false;
 
     // ------------------------------------------------------------ resources
 
@@ -401,6 +419,45 @@ struct GlRenderer::State {
         }
     }
 
+    static void makeColorTexture(GLuint& tex, int w, int h) {
+        if (!tex) glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // The scene target: a colour texture and a depth buffer.
+    void makeSceneTarget(int w, int h) {
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        makeColorTexture(sceneColor, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::error("Renderer: scene target {}x{} is incomplete", w, h);
+        }
+        sceneW = w;
+        sceneH = h;
+    }
+
+    static void makePassTarget(PassTarget& t, int w, int h) {
+        if (t.fbo && t.w == w && t.h == h) return;
+        if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+        makeColorTexture(t.tex, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+        t.w = w;
+        t.h = h;
+    }
+
     void ensureShadowMap(int size) {
         if (size == shadowSize) return;
         if (shadowTex) glDeleteTextures(1, &shadowTex);
@@ -477,6 +534,28 @@ struct GlRenderer::State {
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
                 break;
         }
+    }
+
+    // Blending in the scene. With the glow mask on, alpha carries glow rather than coverage: a
+    // surface in front hides the glow behind it by its opacity and adds `glow` of its own.
+    void setSceneBlend(BlendMode b, float glow) {
+        if (!glowMask || b == BlendMode::Opaque) {
+            setBlend(b);
+            return;
+        }
+        glEnable(GL_BLEND);
+        glBlendColor(0, 0, 0, mathf::clamp01(glow));
+        if (b == BlendMode::Transparent) {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_CONSTANT_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_CONSTANT_ALPHA, GL_ONE);
+        }
+    }
+
+    // How much a material glows, as the lit shader rates its emission.
+    static float glowOf(const Material& m) {
+        Color e = tone::srgbToLinear(m.effectiveEmission());
+        return mathf::clamp01((0.2126f * e.r + 0.7152f * e.g + 0.0722f * e.b) * 1.5f);
     }
 
     // ------------------------------------------------------------ static batching
@@ -645,9 +724,24 @@ struct GlRenderer::State {
 
     void renderShadows(RenderService& service, Light& sun, Camera* mainCam, const QualityLevel& q) {
         shadowMode = 0;
-        if (!mainCam || q.shadowMapSize <= 0 || !sun.shadows || sun.intensity <= 0) return;
+        if (!mainCam || q.shadowMapSize <= 0 || !sun.shadows || sun.intensity <= 0) {
+            shadowValid = false;
+            return;
+        }
+        const bool resized = q.shadowMapSize != shadowSize;
         ensureShadowMap(q.shadowMapSize);
-        if (!shadowFbo) return;
+        if (!shadowFbo) {
+            shadowValid = false;
+            return;
+        }
+        // A level may keep the map (with the matrix it was drawn with) for a few frames: what
+        // stands still is shadowed exactly, what moves trails by a frame or two.
+        if (shadowValid && !resized && ++shadowAge < std::max(q.shadowRefreshFrames, 1)) {
+            shadowMode = q.softShadows ? 2 : 1;
+            return;
+        }
+        shadowAge = 0;
+        shadowValid = true;
 
         // A sphere around the part of the main camera's view the shadows cover.
         float dist = std::min(q.shadowDistance, mainCam->farClipPlane);
@@ -760,11 +854,15 @@ struct GlRenderer::State {
                     shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
         Light* sun = service.sun();
         Vec3 dir = sun ? sun->object().forward().normalized() : Vec3::down();
-        Color sc = sun ? sun->color * std::max(sun->intensity, 0.0f) : Color::black();
+        const RenderSettings& settings = service.settings();
+        const float gain = std::max(settings.lightGain, 0.0f);
+        Color sc = sun ? tone::srgbToLinear(sun->color) * (std::max(sun->intensity, 0.0f) * gain) : Color::black();
         glUniform3f(lit.sunDir, dir.x, dir.y, dir.z);
         glUniform3f(lit.sunColor, sc.r, sc.g, sc.b);
-        Color a = service.settings().ambient();
+        Color a = tone::srgbToLinear(settings.ambient());
         glUniform3f(lit.ambient, a.r, a.g, a.b);
+        glUniform1f(lit.sceneExposure, exposure);
+        glUniform1i(lit.alphaIsGlow, glowMask ? 1 : 0);
         // The lamps nearest the camera.
         Vec3 eye = cam.object().position();
         std::vector<std::pair<float, Light*>> lamps;
@@ -780,7 +878,7 @@ struct GlRenderer::State {
             Light* l = lamps[static_cast<size_t>(i)].second;
             Vec3 p = l->object().position();
             pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = l->range;
-            Color c = l->color * l->intensity;
+            Color c = tone::srgbToLinear(l->color) * (l->intensity * gain);
             col[i * 3] = c.r, col[i * 3 + 1] = c.g, col[i * 3 + 2] = c.b;
         }
         glUniform1i(lit.pointCount, n);
@@ -791,11 +889,13 @@ struct GlRenderer::State {
         setFog(service.settings(), cam.drawFog, lit.fogMode, lit.fogColor, lit.fogParams);
     }
 
-    static void setFog(const RenderSettings& s, bool cameraFog, GLint mode, GLint color, GLint params) {
+    void setFog(const RenderSettings& s, bool cameraFog, GLint mode, GLint color, GLint params) const {
         int m = 0;
         if (s.fog && cameraFog) m = s.fogMode == FogMode::Linear ? 1 : (s.fogMode == FogMode::Exponential ? 2 : 3);
         glUniform1i(mode, m);
-        glUniform3f(color, s.fogColor.r, s.fogColor.g, s.fogColor.b);
+        // Fog blends in screen values: its colour as the screen shows it, like the sky's.
+        Color fc = tone::displayOfPicked(s.fogColor, exposure);
+        glUniform3f(color, fc.r, fc.g, fc.b);
         glUniform3f(params, std::max(s.fogDensity, 0.0f), s.fogStartDistance, s.fogEndDistance);
     }
 
@@ -822,6 +922,8 @@ struct GlRenderer::State {
         glUniform1f(skyRotation, sky->getFloat("_Rotation", 0) * kDegToRad);
         col(skyNight, "_NightColor");
         glUniform1f(skyStars, sky->getFloat("_Stars", 0));
+        glUniform1f(skySceneExposure, exposure);
+        glUniform1i(skyGlowMask, glowMask ? 1 : 0);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
@@ -943,7 +1045,8 @@ struct GlRenderer::State {
                 drawSky(service, viewProj);
                 break;
             case CameraClear::SolidColor:
-                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+                // A plain background shows exactly as picked (menus clear to their colour).
+                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, glowMask ? 0.0f : 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
             case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
@@ -1088,8 +1191,10 @@ struct GlRenderer::State {
                     current = litProgram;
                 }
                 const Material& m = *t.material;
-                setBlend(m.blendMode());
-                glUniform1f(lit.additive, m.blendMode() == BlendMode::Additive ? 1.0f : 0.0f);
+                const bool additive = m.blendMode() == BlendMode::Additive;
+                setSceneBlend(m.blendMode(), additive ? std::max(0.5f, glowOf(m)) : glowOf(m));
+                glUniform1f(lit.additive, additive ? 1.0f : 0.0f);
+                glUniform1i(lit.alphaIsGlow, 0);
                 float data[kInstanceFloats];
                 instanceData(data, t.item->model, m, t.item->renderer->receiveShadows);
                 glBindVertexArray(t.mesh->vao);
@@ -1110,9 +1215,12 @@ struct GlRenderer::State {
                     glUniformMatrix4fv(effViewProj, 1, GL_FALSE, viewProj.m);
                     glUniform1i(effTex, 0);
                     glUniform3f(effCameraPos, eye.x, eye.y, eye.z);
+                    glUniform1f(effSceneExposure, exposure);
                     setFog(service.settings(), cam.drawFog, effFogMode, effFogColor, effFogParams);
                 }
-                setBlend(t.blend == BlendMode::Opaque ? BlendMode::Transparent : t.blend);
+                // Additive effects are the glows (flashes, fire, halos); smoke and dust are not.
+                setSceneBlend(t.blend == BlendMode::Opaque ? BlendMode::Transparent : t.blend,
+                              t.blend == BlendMode::Additive ? 0.5f : 0.0f);
                 glUniform1f(effAdditive, t.blend == BlendMode::Additive ? 1.0f : 0.0f);
                 GLsizei count = t.indexCount;
                 while (i + 1 < transparent.size() && transparent[i + 1].kind == TransparentItem::Effect &&
@@ -1221,6 +1329,70 @@ struct GlRenderer::State {
         OverlayAtlas& a = atlasFor(img);
         auto it = a.slots.find(&img);
         return it != a.slots.end() && it->second.version == img.version ? &it->second : nullptr;
+    }
+
+    // ------------------------------------------------------------ after the scene
+
+    void fullscreenPass() {
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        countDraw(stats.postDrawCalls, 3, 1);
+    }
+
+    // The scene texture onto the frame target: the glow at low resolution (two small passes),
+    // then one full-frame pass that smooths edges and lays the glow over. Each pass waits for
+    // the one before, which costs a software renderer more than the pixels do: keep them few.
+    void postProcess(const QualityLevel& q, int frameWidth, int frameHeight) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glActiveTexture(GL_TEXTURE0);
+        if (q.bloom) {
+            glUseProgram(bloomProgram);
+            glUniform1i(bloomSrc, 0);
+            GLuint src = sceneColor;
+            int srcW = sceneW, srcH = sceneH;
+            for (int i = 0; i < 2; ++i) {
+                const int div = i == 0 ? 4 : 16;
+                const float spread = i == 0 ? 1.0f : 2.0f;
+                makePassTarget(bloom[i], std::max(1, sceneW / div), std::max(1, sceneH / div));
+                glBindFramebuffer(GL_FRAMEBUFFER, bloom[i].fbo);
+                glViewport(0, 0, bloom[i].w, bloom[i].h);
+                glBindTexture(GL_TEXTURE_2D, src);
+                glUniform2f(bloomTexel, spread / static_cast<float>(srcW), spread / static_cast<float>(srcH));
+                glUniform1i(bloomExtract, i == 0 ? 1 : 0);
+                fullscreenPass();
+                src = bloom[i].tex;
+                srcW = bloom[i].w;
+                srcH = bloom[i].h;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glViewport(0, 0, frameWidth, frameHeight);
+        glUseProgram(postProgram);
+        glUniform1i(postScene, 0);
+        glUniform2f(postSceneTexel, 1.0f / static_cast<float>(sceneW), 1.0f / static_cast<float>(sceneH));
+        glUniform1i(postSmooth, q.antiAliasing ? 1 : 0);
+        glUniform1f(postBloomStrength, q.bloom ? 1.0f : 0.0f);
+        for (int i = 0; i < 2; ++i) {
+            glUniform1i(postBloom[i], 1 + i);
+            glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, q.bloom ? bloom[i].tex : 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        fullscreenPass();
+        for (int i = 0; i < 2; ++i) {
+            glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
     }
 
     void drawOverlays(RenderService& service, World& world) {
@@ -1364,14 +1536,20 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     s.effectProgram = link(shaders::kEffectVertex, shaders::kEffectFragment, "effect");
     s.skyProgram = link(shaders::kFullscreenVertex, shaders::kSkyFragment, "sky");
     s.screenProgram = link(shaders::kScreenVertex, shaders::kScreenFragment, "screen");
-    if (!s.litProgram || !s.shadowProgram || !s.effectProgram || !s.skyProgram || !s.screenProgram) return;
+    s.bloomProgram = link(shaders::kFullscreenVertex, shaders::kBloomFragment, "bloom");
+    s.postProgram = link(shaders::kFullscreenVertex, shaders::kPostFragment, "post");
+    if (!s.litProgram || !s.shadowProgram || !s.effectProgram || !s.skyProgram || !s.screenProgram ||
+        !s.bloomProgram || !s.postProgram) {
+        return;
+    }
 
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint lp = s.litProgram;
     s.lit = {u(lp, "uViewProj"), u(lp, "uShadowMatrix"), u(lp, "uTex"), u(lp, "uShadowMap"), u(lp, "uShadowMode"),
              u(lp, "uShadowTexel"), u(lp, "uSunDir"), u(lp, "uSunColor"), u(lp, "uAmbient"), u(lp, "uPointCount"),
              u(lp, "uPointPos"), u(lp, "uPointColor"), u(lp, "uCameraPos"), u(lp, "uUnlit"), u(lp, "uAdditive"),
-             u(lp, "uFogMode"), u(lp, "uFogColor"), u(lp, "uFogParams")};
+             u(lp, "uFogMode"), u(lp, "uFogColor"), u(lp, "uFogParams"), u(lp, "uSceneExposure"),
+             u(lp, "uAlphaIsGlow")};
     s.shadowLightVP = u(s.shadowProgram, "uLightViewProj");
     GLuint ep = s.effectProgram;
     s.effViewProj = u(ep, "uViewProj");
@@ -1381,6 +1559,7 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     s.effFogMode = u(ep, "uFogMode");
     s.effFogColor = u(ep, "uFogColor");
     s.effFogParams = u(ep, "uFogParams");
+    s.effSceneExposure = u(ep, "uSceneExposure");
     GLuint sp = s.skyProgram;
     s.skyInvVP = u(sp, "uInvViewProj");
     s.skyTint = u(sp, "uSkyTint");
@@ -1393,6 +1572,18 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     s.skyRotation = u(sp, "uRotation");
     s.skyNight = u(sp, "uNightColor");
     s.skyStars = u(sp, "uStars");
+    s.skySceneExposure = u(sp, "uSceneExposure");
+    s.skyGlowMask = u(sp, "uGlowMask");
+    s.bloomSrc = u(s.bloomProgram, "uSrc");
+    s.bloomTexel = u(s.bloomProgram, "uTexel");
+    s.bloomExtract = u(s.bloomProgram, "uExtract");
+    GLuint pp = s.postProgram;
+    s.postScene = u(pp, "uScene");
+    s.postSceneTexel = u(pp, "uSceneTexel");
+    s.postSmooth = u(pp, "uSmooth");
+    s.postBloom[0] = u(pp, "uBloom0");
+    s.postBloom[1] = u(pp, "uBloom1");
+    s.postBloomStrength = u(pp, "uBloomStrength");
     s.scrScreen = u(s.screenProgram, "uScreen");
     s.scrTex = u(s.screenProgram, "uTex");
 
@@ -1448,10 +1639,16 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(5, bufs);
     GLuint fbos[2] = {s.frameFbo, s.sceneFbo};
     glDeleteFramebuffers(2, fbos);
-    GLuint rbs[4] = {s.frameColor, s.frameDepth, s.sceneColor, s.sceneDepth};
-    glDeleteRenderbuffers(4, rbs);
+    GLuint rbs[3] = {s.frameColor, s.frameDepth, s.sceneDepth};
+    glDeleteRenderbuffers(3, rbs);
+    if (s.sceneColor) glDeleteTextures(1, &s.sceneColor);
+    for (PassTarget& t : s.bloom) {
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.tex) glDeleteTextures(1, &t.tex);
+    }
     s.ensureShadowMap(0);
-    for (GLuint p : {s.litProgram, s.shadowProgram, s.effectProgram, s.skyProgram, s.screenProgram}) {
+    for (GLuint p : {s.litProgram, s.shadowProgram, s.effectProgram, s.skyProgram, s.screenProgram, s.bloomProgram,
+                     s.postProgram}) {
         if (p) glDeleteProgram(p);
     }
 }
@@ -1460,6 +1657,7 @@ bool GlRenderer::ok() const { return s_->ok; }
 
 void GlRenderer::trimCaches() {
     State& s = *s_;
+    s.shadowValid = false;  // a new scene must not show the last one's shadows
     for (auto it = s.textures.begin(); it != s.textures.end();) {
         if (it->second.image.expired()) {
             glDeleteTextures(1, &it->second.tex);
@@ -1495,11 +1693,12 @@ void GlRenderer::renderFrame(RenderService& service, World& world) {
     int sw = std::max(1, mathf::roundToInt(static_cast<float>(w) * scale));
     int sh = std::max(1, mathf::roundToInt(static_cast<float>(h) * scale));
     bool scaled = sw != w || sh != h;
-    if (scaled && (sw != s.sceneW || sh != s.sceneH)) {
-        State::makeTarget(s.sceneFbo, s.sceneColor, s.sceneDepth, sw, sh);
-        s.sceneW = sw;
-        s.sceneH = sh;
-    }
+    // Bloom and edge smoothing read the scene back, so it is drawn into a texture first.
+    const bool post = q.bloom || q.antiAliasing;
+    const bool offFrame = scaled || post;
+    if (offFrame && (sw != s.sceneW || sh != s.sceneH)) s.makeSceneTarget(sw, sh);
+    s.glowMask = q.bloom;
+    s.exposure = std::max(service.settings().exposure, 0.0f);
     if (++s.frames % 600 == 0) trimCaches();
 
     s.updateStatic(service);
@@ -1520,19 +1719,25 @@ void GlRenderer::renderFrame(RenderService& service, World& world) {
     if (!mainCam && !cams.empty()) mainCam = cams.front();
 
     s.shadowMode = 0;
-    if (Light* sun = service.sun()) s.renderShadows(service, *sun, mainCam, q);
+    if (Light* sun = service.sun()) {
+        s.renderShadows(service, *sun, mainCam, q);
+    } else {
+        s.shadowValid = false;
+    }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.sceneFbo : s.frameFbo);
-    int tw = scaled ? sw : w, th = scaled ? sh : h;
+    glBindFramebuffer(GL_FRAMEBUFFER, offFrame ? s.sceneFbo : s.frameFbo);
+    int tw = offFrame ? sw : w, th = offFrame ? sh : h;
     glViewport(0, 0, tw, th);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
+    glClearColor(0, 0, 0, s.glowMask ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* c : cams) s.renderCamera(service, *c, tw, th);
     glDisable(GL_SCISSOR_TEST);
 
-    if (scaled) {
+    if (post) {
+        s.postProcess(q, w, h);
+    } else if (offFrame) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);

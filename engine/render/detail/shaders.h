@@ -3,7 +3,32 @@
 
 namespace engine::detail::shaders {
 
-// Shared by the lit and the effects programs: distance fog.
+// The colour path (see engine/render/tone.h, whose formulas these mirror): colours are picked
+// as seen on screen, so they are decoded to linear light, lit there, and the result goes through
+// the soft shoulder and back to sRGB. The knee is tone::kToneKnee.
+// Close fits of the sRGB curves without pow (within 0.3 % of a step), which a software
+// renderer runs far faster: a cubic to decode, square roots to encode.
+#define KR_TO_LINEAR_GLSL                                                            \
+    "vec3 toLinear(vec3 c) {\n"                                                      \
+    "  c = max(c, 0.0);\n"                                                           \
+    "  return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878);\n"            \
+    "}\n"
+
+#define KR_TONE_GLSL                                                                 \
+    KR_TO_LINEAR_GLSL                                                                \
+    "uniform float uSceneExposure;\n"                                                \
+    "vec3 toScreen(vec3 c) {\n"                                                      \
+    "  c = max(c * uSceneExposure, 0.0);\n"                                          \
+    "  vec3 s = max(c - 0.65, 0.0) / 0.35;\n"                                        \
+    "  vec3 t = min(c, 0.65) + 0.35 * (1.0 - 1.0 / (1.0 + s + 0.5 * s * s));\n"      \
+    "  vec3 s1 = sqrt(t);\n"                                                         \
+    "  vec3 s2 = sqrt(s1);\n"                                                        \
+    "  vec3 s3 = sqrt(s2);\n"                                                        \
+    "  return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * t, 0.0, 1.0);\n" \
+    "}\n"
+
+// Shared by the lit and the effects programs: distance fog, blended in screen values (the fog
+// colour arrives already as the screen shows it) so that distances melt into the sky as tuned.
 #define KR_FOG_GLSL                                                                  \
     "uniform int uFogMode;\n"                                                        \
     "uniform vec3 uFogColor;\n"                                                      \
@@ -17,7 +42,7 @@ namespace engine::detail::shaders {
     "  return mix(mix(uFogColor, vec3(0.0), towardsBlack), c, f);\n"                 \
     "}\n"
 
-inline const char* kLitVertex = R"(#version 300 es
+inline const char* kLitVertex = "#version 300 es\n" KR_TO_LINEAR_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -49,8 +74,9 @@ void main() {
     vNormal = cof * aNormal * s;
     vWorld = w.xyz;
     vUV = aUV * iUV.xy + iUV.zw;
-    vColor = iColor * aColor;
-    vEmission = iEmission;
+    vec4 tint = iColor * aColor;
+    vColor = vec4(toLinear(tint.rgb), tint.a);
+    vEmission = vec4(toLinear(iEmission.rgb), iEmission.a);
     vShadow = uShadowMatrix * w;
     gl_Position = uViewProj * w;
 }
@@ -58,7 +84,7 @@ void main() {
 
 inline const char* kLitFragment = "#version 300 es\n"
                                   "precision highp float;\n"
-                                  "precision highp int;\n" KR_FOG_GLSL R"(
+                                  "precision highp int;\n" KR_FOG_GLSL KR_TONE_GLSL R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -78,6 +104,8 @@ uniform vec3 uPointColor[8];
 uniform vec3 uCameraPos;
 uniform int uUnlit;
 uniform float uAdditive;
+// 1: the opaque pass marks how much each pixel glows in alpha, for the bloom.
+uniform int uAlphaIsGlow;
 out vec4 fragColor;
 
 float sunShadow(vec3 n) {
@@ -96,7 +124,8 @@ float sunShadow(vec3 n) {
 }
 
 void main() {
-    vec4 base = texture(uTex, vUV) * vColor;
+    vec4 tex = texture(uTex, vUV);
+    vec4 base = vec4(toLinear(tex.rgb) * vColor.rgb, tex.a * vColor.a);
     vec3 c;
     if (uUnlit == 1) {
         c = base.rgb;
@@ -120,8 +149,9 @@ void main() {
         c = base.rgb * light;
     }
     c += vEmission.rgb;
-    c = applyFog(c, distance(vWorld, uCameraPos), uAdditive);
-    fragColor = vec4(c, base.a);
+    c = applyFog(toScreen(c), distance(vWorld, uCameraPos), uAdditive);
+    float glow = clamp(dot(vEmission.rgb, vec3(0.2126, 0.7152, 0.0722)) * 1.5, 0.0, 1.0);
+    fragColor = vec4(c, uAlphaIsGlow == 1 ? glow : base.a);
 }
 )";
 
@@ -161,7 +191,7 @@ void main() {
 
 inline const char* kEffectFragment = "#version 300 es\n"
                                      "precision highp float;\n"
-                                     "precision highp int;\n" KR_FOG_GLSL R"(
+                                     "precision highp int;\n" KR_FOG_GLSL KR_TONE_GLSL R"(
 in vec4 vColor;
 in vec2 vUV;
 in vec3 vWorld;
@@ -171,7 +201,7 @@ uniform float uAdditive;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTex, vUV) * vColor;
-    fragColor = vec4(applyFog(c.rgb, distance(vWorld, uCameraPos), uAdditive), c.a);
+    fragColor = vec4(applyFog(toScreen(toLinear(c.rgb)), distance(vWorld, uCameraPos), uAdditive), c.a);
 }
 )";
 
@@ -184,8 +214,8 @@ void main() {
 }
 )";
 
-inline const char* kSkyFragment = R"(#version 300 es
-precision highp float;
+inline const char* kSkyFragment = "#version 300 es\n"
+                                  "precision highp float;\n" KR_TONE_GLSL R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uSkyTint;
@@ -198,6 +228,7 @@ uniform float uExposure;
 uniform float uRotation;
 uniform vec3 uNightColor;
 uniform float uStars;
+uniform int uGlowMask;
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -228,7 +259,8 @@ void main() {
     }
     float sd = dot(d, uToSun);
     float r = max(uSunSize, 0.001);
-    sky += uSunColor * (smoothstep(cos(r * 1.25), cos(r), sd) + 0.25 * pow(max(sd, 0.0), 48.0));
+    float disc = smoothstep(cos(r * 1.25), cos(r), sd);
+    sky += uSunColor * (disc + 0.25 * pow(max(sd, 0.0), 48.0));
     // As the exposure falls the night's own colour and its stars come through.
     float dark = 1.0 - clamp(uExposure, 0.0, 1.0);
     float up = clamp(h, 0.0, 1.0);
@@ -239,7 +271,11 @@ void main() {
     vec2 at = fract(grid) - (0.25 + 0.5 * vec2(hash(cell + 3.0), hash(cell + 5.0)));
     float star = step(0.996, hash(cell)) * (0.5 + 0.5 * hash(cell + 7.0)) * clamp(h * 5.0, 0.0, 1.0);
     star *= 1.0 - smoothstep(0.05, 0.16, length(at));
-    fragColor = vec4(sky * max(uExposure, 0.0) + (night + vec3(star * uStars)) * dark, 1.0);
+    // The sky's colours are picked as seen: through the same curve as the scene, so that fog
+    // and the horizon still meet.
+    vec3 picked = sky * max(uExposure, 0.0) + (night + vec3(star * uStars)) * dark;
+    float glow = disc * 0.6 * clamp(uExposure, 0.0, 1.0);
+    fragColor = vec4(toScreen(toLinear(picked)), uGlowMask == 1 ? glow : 1.0);
 }
 )";
 
@@ -268,6 +304,81 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUV) * vColor; }
 )";
 
+// Bloom: each pass quarters the picture with four bilinear taps (an exact 4x4 box from the
+// scene, then spread wider). From the scene only what glows is kept: alpha is its share.
+inline const char* kBloomFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vNdc;
+uniform sampler2D uSrc;
+uniform vec2 uTexel;  // of the source, times how far apart the taps sit
+uniform int uExtract;
+out vec4 fragColor;
+vec3 tap(vec2 uv) {
+    vec4 c = texture(uSrc, uv);
+    return uExtract == 1 ? c.rgb * c.a : c.rgb;
+}
+void main() {
+    vec2 uv = vNdc * 0.5 + 0.5;
+    vec3 c = tap(uv + vec2(-uTexel.x, -uTexel.y)) + tap(uv + vec2(uTexel.x, -uTexel.y)) +
+             tap(uv + vec2(-uTexel.x, uTexel.y)) + tap(uv + vec2(uTexel.x, uTexel.y));
+    fragColor = vec4(c * 0.25, 1.0);
+}
+)";
+
+// The scene onto the frame: edge smoothing (a small FXAA), then the glow laid over with a
+// screen blend so bright parts never clip harshly.
+inline const char* kPostFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform sampler2D uScene;
+uniform vec2 uSceneTexel;
+uniform int uSmooth;
+uniform sampler2D uBloom0;
+uniform sampler2D uBloom1;
+uniform float uBloomStrength;
+out vec4 fragColor;
+
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+// The neighbourhood is read texel by texel (no filtering: far cheaper on software renderers);
+// only the final blend along the edge filters.
+vec3 smoothEdges(vec2 uv, vec3 m) {
+    vec2 t = uSceneTexel;
+    ivec2 at = ivec2(uv / t);
+    ivec2 last = textureSize(uScene, 0) - 1;
+    float lNW = luma(texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lNE = luma(texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lSW = luma(texelFetch(uScene, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float lSE = luma(texelFetch(uScene, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float lM = luma(m);
+    float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (hi - lo < max(0.0312, hi * 0.125)) return m;
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * t;
+    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+    float lb = luma(b);
+    return (lb < lo || lb > hi) ? a : b;
+}
+
+void main() {
+    vec2 uv = vNdc * 0.5 + 0.5;
+    vec3 c = texelFetch(uScene, ivec2(uv / uSceneTexel), 0).rgb;
+    if (uSmooth == 1) c = smoothEdges(uv, c);
+    if (uBloomStrength > 0.0) {
+        vec3 g = texture(uBloom0, uv).rgb * 0.8 + texture(uBloom1, uv).rgb * 1.6;
+        g = clamp(g * uBloomStrength, 0.0, 1.0);
+        c = 1.0 - (1.0 - c) * (1.0 - g);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
 #undef KR_FOG_GLSL
+#undef KR_TONE_GLSL
+#undef KR_TO_LINEAR_GLSL
 
 }  // namespace engine::detail::shaders

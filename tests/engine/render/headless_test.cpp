@@ -286,7 +286,10 @@ TEST_F(RenderHeadless, QualityLevelsAreNamedAndClamped) {
     EXPECT_EQ(render->qualityLevel(), 2);
     render->setQualityLevel(0);
     EXPECT_EQ(render->quality().name, "Low");
-    EXPECT_EQ(render->quality().shadowMapSize, 0);
+    EXPECT_GT(render->quality().shadowMapSize, 0) << "every level has sun shadows";
+    EXPECT_TRUE(render->quality().softShadows);
+    EXPECT_FALSE(render->quality().bloom) << "Low stays lean";
+    EXPECT_FALSE(render->quality().antiAliasing);
     EXPECT_LT(render->quality().resolutionScale, 1);
     Log::clearHistory();
     render->setQualityLevel(7);
@@ -298,6 +301,7 @@ TEST_F(RenderHeadless, QualityLevelsAreNamedAndClamped) {
     for (size_t i = 1; i < levels.size(); ++i) {
         EXPECT_GE(levels[i].shadowMapSize, levels[i - 1].shadowMapSize);
         EXPECT_GE(levels[i].particleDensity, levels[i - 1].particleDensity);
+        EXPECT_TRUE(levels[i].softShadows && levels[i].bloom && levels[i].antiAliasing) << levels[i].name;
     }
     // Deferred: the shadow and resolution change wait for the next scene.
     render->setQualityLevel(2, false);

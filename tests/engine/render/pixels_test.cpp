@@ -305,18 +305,14 @@ TEST_F(RenderPixels, SunLightsFacesTowardsItAndCastsShadows) {
 
     Vec3 shaded = cam.worldToScreenPoint({0, 0, -0.6f});  // under the roof, seen past its front edge
     Vec3 open = cam.worldToScreenPoint({4, 0, -0.6f});
-    for (int level : {0, 2}) {
+    for (int level : {0, 1, 2}) {
         SCOPED_TRACE(render().qualityNames()[static_cast<size_t>(level)]);
         render().setQualityLevel(level);
         frame();
         Color sunny = pixel(open.x, open.y);
         Color under = pixel(shaded.x, shaded.y);
         EXPECT_GT(sunny.r, 0.9f) << "ambient 0.2 + sun 1";
-        if (level == 0) {
-            EXPECT_GT(under.r, 0.9f) << "Low has no shadows";
-        } else {
-            EXPECT_NEAR(under.r, 0.2f, 0.05f) << "only ambient under the roof";
-        }
+        EXPECT_NEAR(under.r, 0.2f, 0.05f) << "only ambient under the roof, at every level";
     }
 }
 

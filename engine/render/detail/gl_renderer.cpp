@@ -311,6 +311,12 @@ struct GlRenderer::State {
     // Reused every pass so that drawing allocates nothing once the buffers have grown.
     std::vector<float> instanceUpload;
     std::vector<TransparentItem> transparentItems;
+    struct ChunkDraw {
+        float nearest;
+        float radius;
+        StaticChunk* chunk;
+    };
+    std::vector<ChunkDraw> chunkOrder;
     Mat4 shadowMatrix;
     int shadowMode = 0;
     int shadowAge = 0;  // frames since the shadow map was drawn
@@ -924,7 +930,8 @@ struct GlRenderer::State {
         glUniform1f(skyStars, sky->getFloat("_Stars", 0));
         glUniform1f(skySceneExposure, exposure);
         glUniform1i(skyGlowMask, glowMask ? 1 : 0);
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -1040,10 +1047,7 @@ struct GlRenderer::State {
         glDepthMask(GL_TRUE);
         Mat4 viewProj = cam.viewProjectionMatrix();
         switch (cam.clearFlags) {
-            case CameraClear::Sky:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                drawSky(service, viewProj);
-                break;
+            case CameraClear::Sky: glClear(GL_DEPTH_BUFFER_BIT); break;  // the sky follows the opaque scene
             case CameraClear::SolidColor:
                 // A plain background shows exactly as picked (menus clear to their colour).
                 glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, glowMask ? 0.0f : 1.0f);
@@ -1070,26 +1074,8 @@ struct GlRenderer::State {
         glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        // Opaque static chunks.
-        for (auto& ch : chunks) {
-            if (ch.indexCount == 0 || !(mask & ch.layerBit)) continue;
-            if (!fr.sphereVisible(ch.bounds.center(), ch.bounds.extents().length())) continue;
-            const Material& m = *ch.material;
-            float data[kInstanceFloats];
-            instanceData(data, Mat4::identity(), m, ch.receiveShadows);
-            putColor(data + 16, Color::white());  // each material's colour is in the vertices
-            glBindVertexArray(ch.vao);
-            setConstantInstance(data);
-            glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
-            glUniform1i(lit.unlit, m.unlit ? 1 : 0);
-            if (m.doubleSided) glDisable(GL_CULL_FACE);
-            glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
-            if (m.doubleSided) glEnable(GL_CULL_FACE);
-            countDraw(stats.sceneDrawCalls, ch.indexCount, 1);
-            ++stats.staticBatches;
-        }
-
         // Opaque dynamic renderers, instanced per mesh, submesh and texture; colours travel per instance.
+        // Drawn before the static scenery: what moves is mostly near the camera (the car, the cast).
         std::map<GroupKey, Group> groups;
         std::vector<TransparentItem>& transparent = transparentItems;
         transparent.clear();
@@ -1150,6 +1136,43 @@ struct GlRenderer::State {
             ++stats.instancedBatches;
             stats.instances += count;
             offset += g.instances.size();
+        }
+
+        // Opaque static chunks, nearest first and the world-spanning ones (the land beyond, the
+        // ground) last, so the depth test spares the shading of what they hide: on a software
+        // renderer fragment work is most of the frame.
+        chunkOrder.clear();
+        for (auto& ch : chunks) {
+            if (ch.indexCount == 0 || !(mask & ch.layerBit)) continue;
+            const float radius = ch.bounds.extents().length();
+            if (!fr.sphereVisible(ch.bounds.center(), radius)) continue;
+            const float nearest = std::max(0.0f, Vec3::distance(eye, ch.bounds.center()) - radius);
+            chunkOrder.push_back({nearest, radius, &ch});
+        }
+        std::sort(chunkOrder.begin(), chunkOrder.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
+            return a.nearest != b.nearest ? a.nearest < b.nearest : a.radius < b.radius;
+        });
+        for (const ChunkDraw& cd : chunkOrder) {
+            auto& ch = *cd.chunk;
+            const Material& m = *ch.material;
+            float data[kInstanceFloats];
+            instanceData(data, Mat4::identity(), m, ch.receiveShadows);
+            putColor(data + 16, Color::white());  // each material's colour is in the vertices
+            glBindVertexArray(ch.vao);
+            setConstantInstance(data);
+            glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+            glUniform1i(lit.unlit, m.unlit ? 1 : 0);
+            if (m.doubleSided) glDisable(GL_CULL_FACE);
+            glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
+            if (m.doubleSided) glEnable(GL_CULL_FACE);
+            countDraw(stats.sceneDrawCalls, ch.indexCount, 1);
+            ++stats.staticBatches;
+        }
+
+        if (cam.clearFlags == CameraClear::Sky) {
+            drawSky(service, viewProj);
+            glUseProgram(litProgram);
+            glEnable(GL_CULL_FACE);
         }
 
         // Transparent surfaces and effects, far to near.
@@ -1534,7 +1557,7 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     s.litProgram = link(shaders::kLitVertex, shaders::kLitFragment, "lit");
     s.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
     s.effectProgram = link(shaders::kEffectVertex, shaders::kEffectFragment, "effect");
-    s.skyProgram = link(shaders::kFullscreenVertex, shaders::kSkyFragment, "sky");
+    s.skyProgram = link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
     s.screenProgram = link(shaders::kScreenVertex, shaders::kScreenFragment, "screen");
     s.bloomProgram = link(shaders::kFullscreenVertex, shaders::kBloomFragment, "bloom");
     s.postProgram = link(shaders::kFullscreenVertex, shaders::kPostFragment, "post");

@@ -214,6 +214,17 @@ void main() {
 }
 )";
 
+// The sky is drawn after the opaque scene at the far plane, so the depth test leaves only the
+// pixels nothing covers for its shader.
+inline const char* kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 inline const char* kSkyFragment = "#version 300 es\n"
                                   "precision highp float;\n" KR_TONE_GLSL R"(
 in vec2 vNdc;

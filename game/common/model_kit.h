@@ -1,11 +1,11 @@
 #pragma once
 // Model-making helpers beyond the engine's boxes and cylinders (tapered blocks), and the shading
 // baked into the vertices of every model made in code: each builder hands its finished meshes to
-// `finishModelMesh`, the one place where baked shading is applied, so the engine's occlusion
-// bake joins every model at once when it arrives.
+// `finishModelMesh`, the one place where baked shading is applied.
 
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_ao.h"
 
 #include <algorithm>
 #include <array>
@@ -29,10 +29,24 @@ inline void groundGradient(engine::Mesh& mesh, float floorShade = 0.72f, float f
     }
 }
 
-// Every model mesh passes here once, after its parts are merged and before it is shown.
-// The engine's baked ambient occlusion (creases and contacts) is to be called here as well.
+// Models above this many triangles are scenery seen from afar (the skyline): creases there are
+// too small to see and the bake's cost grows with the size.
+inline constexpr size_t kOcclusionBakeTriangleLimit = 4000;
+
+// Every model mesh passes here once, after its parts are merged and before it is shown: creases
+// and contacts between the merged parts darken (the engine's occlusion bake, over a reach that
+// suits cars and people), then the ground gradient.
 inline engine::MeshRef finishModelMesh(engine::MeshRef mesh, float floorShade = 0.72f, float fadeHeight = 1.2f) {
     if (!mesh) return mesh;
+    if (mesh->indices.size() / 3 <= kOcclusionBakeTriangleLimit) {
+        mesh->finish();  // the bake needs the normals
+        engine::meshes::OcclusionBake bake;
+        bake.rays = 24;
+        bake.distance = 0.35f;
+        bake.strength = 0.7f;
+        bake.floor = 0.45f;
+        engine::meshes::bakeAmbientOcclusion(*mesh, bake);
+    }
     groundGradient(*mesh, floorShade, fadeHeight);
     mesh->finish();
     return mesh;

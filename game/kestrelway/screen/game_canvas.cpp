@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_player.h"
 #include "game/common/clip_factory.h"
+#include "game/common/modal_panel.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -103,6 +104,9 @@ void GameCanvas::update() {
     auto* input = world().service<engine::InputService>();
     // Keys typed into a text field (the profile name) are letters, not shortcuts.
     if (!input || input->textInputActive()) return;
+    // A card over the town (the advertisement) answers the keys itself, also in the frame its
+    // Escape took it down.
+    if (heldByCard_ || game::ModalPanel::anyUp(world())) return;
     AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
     const Mode mode = manager ? manager->CurrentMode : Mode::Free;
     if (input->getKeyDown(engine::KeyCode::Escape) && !isGameOver) {
@@ -134,6 +138,41 @@ void GameCanvas::update() {
             ToogleMap();
         }
     }
+}
+
+void GameCanvas::lateUpdate() {
+    engine::Time& time = world().time();
+    if (game::ModalPanel* card = game::ModalPanel::holdingPlay(world())) {
+        // The hero's start sets the pace to 1 under the card: keep the pace from before it.
+        if (card->resumeTimeScale < 0 || (time.timeScale > 0 && !heldByCard_)) card->resumeTimeScale = time.timeScale;
+        cardResume_ = card->resumeTimeScale;
+        time.timeScale = 0;
+        if (!heldByCard_) {
+            heldByCard_ = true;
+            if (HeroPlayerScript* h = hero()) h->DeactivatePlayer();
+            setLook(false);
+        }
+        if (controls() == ControllerType::PC) {
+            if (auto* input = world().service<engine::InputService>()) {
+                if (input->cursorState() == engine::CursorState::Locked) cursorCaptured(false);
+                if (!input->cursorVisible()) input->setCursorVisible(true);
+            }
+        }
+        return;
+    }
+    if (!heldByCard_) return;
+    heldByCard_ = false;
+    time.timeScale = isPaused ? 0.0f : cardResume_;
+    // Back to play only where the card found it: a panel or the pause that is up keeps its cursor.
+    const AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
+    const bool free = !manager || manager->CurrentMode == Mode::Free;
+    if (isPaused || isGameOver || !free || shown(MapPanel) || shown(Panel_Note) || shown(Panel_Inventory)) return;
+    if (controls() == ControllerType::PC) {
+        cursorCaptured(true);
+        if (auto* input = world().service<engine::InputService>()) input->setCursorVisible(false);
+    }
+    if (HeroPlayerScript* h = hero()) h->ActivatePlayerInputs();
+    setLook(true);
 }
 
 void GameCanvas::toggleMechanicSelection() {
@@ -500,7 +539,8 @@ engine::Routine GameCanvas::WaitAndShowGameOver(int time) {
 
 bool GameCanvas::InteractionAllowed() const {
     return !isPaused && !isGameOver && !shown(MapPanel) && !shown(Panel_Note) && !shown(Panel_Inventory) &&
-           !shown(Panel_Settings) && !shown(Panel_Pause) && world().time().timeScale > 0;
+           !shown(Panel_Settings) && !shown(Panel_Pause) && world().time().timeScale > 0 &&
+           !game::ModalPanel::anyUp(world());
 }
 
 }  // namespace Kestrelway

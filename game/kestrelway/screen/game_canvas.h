@@ -57,6 +57,10 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // A card that holds play (the advertisement brought over from the menu) stops the town under
+    // it: game time, the hero and the look stand still and the cursor is free to press the card;
+    // all of it comes back as it was once the card goes.
+    void lateUpdate() override;
 
     // ---- bars and counters
     void UpdateHealth();
@@ -155,6 +159,8 @@ private:
     void toggleMechanicSelection();
 
     bool isGameOver = false;
+    bool heldByCard_ = false;
+    float cardResume_ = 1;  // the pace from before the card
     float lastTabClick = 0;
     engine::RoutineHandle i;
     engine::RoutineHandle pendingNote_;

@@ -11,6 +11,8 @@
 #include "engine/ui/text.h"
 #include "game/common/launch_options.h"
 #include "game/common/services.h"
+#include "game/frontend/ad_manager.h"
+#include "game/frontend/interstitial_ad.h"
 #include "game/ironrunner/game_canvas.h"
 #include "game/kestrelway/advanced_game_manager.h"
 #include "game/kestrelway/items/item_script.h"
@@ -68,6 +70,22 @@ TEST(TownLifeFlow, FromTheMenuThroughLoadingIntoTheDayAndItsMoneyShowsEverywhere
     ASSERT_FALSE(percents.empty()) << "the loading screen showed its percentage";
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "it only counts up";
     EXPECT_LE(percents.back(), 100);
+
+    // The advertisement from the menu is still up: the town waits under it until it is closed.
+    ASSERT_NE(Campaign::AdManager::Instance.get(), nullptr);
+    Campaign::InterstitialAd* ad = Campaign::AdManager::Instance->_interstitial.get();
+    ASSERT_NE(ad, nullptr);
+    ASSERT_TRUE(ad->isShowing());
+    runner.step();
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    for (int frame = 0; frame < 600 && !ad->canClose(); ++frame) runner.step();
+    ASSERT_TRUE(ad->canClose());
+    ASSERT_NE(TaskManager::Instance.get(), nullptr);
+    EXPECT_EQ(TaskManager::Instance->FindEntry(1), nullptr) << "no task comes while the card is up";
+    ad->closeButton()->press();
+    runner.step();
+    ASSERT_FALSE(ad->isShowing());
+    runner.step();  // the card is gone by the end of the frame it was closed in
 
     // The day has started; the first task comes three seconds in, the arrow on its marker.
     ASSERT_NE(DayNightManager::Instance.get(), nullptr);

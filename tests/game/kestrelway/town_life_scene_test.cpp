@@ -5,9 +5,15 @@
 #include "engine/core/headless.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_element.h"
 #include "game/common/launch_options.h"
+#include "game/common/modal_panel.h"
 #include "game/common/services.h"
+#include "game/frontend/ad_manager.h"
+#include "game/frontend/front_scenes.h"
+#include "game/frontend/interstitial_ad.h"
 #include "game/kestrelway/advanced_game_manager.h"
 #include "game/kestrelway/hero/hero_player_script.h"
 #include "game/kestrelway/screen/game_canvas.h"
@@ -95,6 +101,52 @@ TEST_F(TownLifeScene, TheTownForgetsWhatTheHeroAimsAtThroughItsHook) {
     DayNightManager::Instance->Sleep();  // waking clears the hero's target
     world.step(1.0f / 60.0f);
     EXPECT_FALSE(hero->InteractableObject);
+}
+
+// The advertisement brought over from the menu stands the town still: the clock, the hero and the
+// look wait, and the cursor is free to press its button; closing it gives play back as it was.
+TEST_F(TownLifeScene, TheAdvertisementOverTheTownHoldsPlayAndFreesTheCursorUntilItCloses) {
+    load(1280, 720, game::ControlsChoice::Keyboard);
+    auto* input = world.service<engine::InputService>();
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->cursorState(), engine::CursorState::Locked);
+    game::frontend::addAdvertisingHook(world);
+    world.flushCreated();
+    ASSERT_NE(Campaign::AdManager::Instance.get(), nullptr);
+    Campaign::InterstitialAd* ad = Campaign::AdManager::Instance->_interstitial.get();
+    ASSERT_NE(ad, nullptr);
+    Campaign::AdManager::Instance->ShowInterstitial();
+    ASSERT_TRUE(ad->isShowing());
+    world.step(1.0f / 60.0f);  // the card holds from the end of the frame it came up in
+
+    SceneObject* hero = world.findWithTag("Player");
+    ASSERT_NE(hero, nullptr);
+    const engine::Vec3 at = hero->position();
+    const float clock = DayNightManager::Instance->time;
+    input->injectKey(engine::KeyCode::W, true);
+    for (int i = 0; i < 150; ++i) world.step(1.0f / 60.0f);
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    EXPECT_EQ(DayNightManager::Instance->time, clock);
+    EXPECT_LT(engine::Vec3::distance(hero->position(), at), 0.01f);
+    EXPECT_NE(input->cursorState(), engine::CursorState::Locked);
+    EXPECT_TRUE(input->cursorVisible());
+    EXPECT_FALSE(GameCanvas::Instance->InteractionAllowed());
+    EXPECT_FALSE(GameCanvas::Instance->isPaused) << "Escape or the card does not open the pause";
+
+    // Escape takes the card down and does not also pause the town.
+    input->injectKey(engine::KeyCode::Escape, true);
+    world.step(1.0f / 60.0f);
+    input->injectKey(engine::KeyCode::Escape, false);
+    for (int i = 0; i < 3; ++i) world.step(1.0f / 60.0f);
+    EXPECT_FALSE(ad->isShowing());
+    EXPECT_FALSE(GameCanvas::Instance->isPaused);
+    EXPECT_EQ(world.time().timeScale, 1.0f);
+    EXPECT_EQ(input->cursorState(), engine::CursorState::Locked);
+    EXPECT_TRUE(GameCanvas::Instance->InteractionAllowed());
+    for (int i = 0; i < 60; ++i) world.step(1.0f / 60.0f);
+    EXPECT_GT(engine::Vec3::distance(hero->position(), at), 0.5f) << "the hero walks again";
+    EXPECT_GT(DayNightManager::Instance->time, clock);
+    input->injectKey(engine::KeyCode::W, false);
 }
 
 struct LayoutCase {

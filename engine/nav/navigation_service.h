@@ -32,7 +32,9 @@ class NavAgent;
 // ground's triangles. Nearer agents move exactly as without it. Off while there is no centre.
 struct CrowdDetail {
     float nearDistance = 35.0f;
-    int farInterval = 4;  // 1: far agents are stepped every frame, only cheaper
+    // 1: far agents are stepped every frame, only cheaper. Six keeps a far walker's steps under
+    // 0.15 m (a few pixels at that distance) and a crowd of 500 within a phone's budget.
+    int farInterval = 6;
 };
 
 struct NavBuildSettings {

@@ -9,6 +9,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
+#include "game/common/model_kit.h"
 #include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
 #include "game/ironrunner/radar_system.h"
@@ -108,17 +109,8 @@ struct MeshBuilder {
 
 // ------------------------------------------------------------------ pictures and materials
 
-uint32_t hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 float noise(int x, int y, uint32_t seed) {
-    return float(hash(uint32_t(x) * 73856093U ^ uint32_t(y) * 19349663U ^ seed) & 0xffff) / 65535.0f;
+    return float(game::kit::hash32(uint32_t(x) * 73856093U ^ uint32_t(y) * 19349663U ^ seed) & 0xffff) / 65535.0f;
 }
 
 struct FacadeLook {
@@ -501,7 +493,7 @@ void buildBuildings(Context& ctx, const TownLayout& town, const RadarTagger& rad
     for (const Building& b : town.buildings) {
         SceneObject& o = staticObject(ctx, b.name, Ground(b.footprint.center), &holder);
         engine::MaterialRef roof = b.roof == Roof::Gabled ? ctx.palette.roofTiles : ctx.palette.roofFlat;
-        const uint32_t seed = hash(uint32_t(b.name.size()) * 131U + uint32_t(b.footprint.center.x * 7 + b.footprint.center.y * 13));
+        const uint32_t seed = game::kit::hash32(uint32_t(b.name.size()) * 131U + uint32_t(b.footprint.center.x * 7 + b.footprint.center.y * 13));
         show(ctx, o, buildingMesh(b, streetSide(b, town), seed),
              {ctx.palette.facades[b.facade], roof, ctx.palette.trims[seed % ctx.palette.trims.size()], ctx.palette.door});
         Vec3 size{b.footprint.size.x, b.height, b.footprint.size.y};

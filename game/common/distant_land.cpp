@@ -17,19 +17,10 @@ using engine::Vec3;
 
 namespace {
 
-uint32_t mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 struct Dice {
     uint32_t state;
     float next() {
-        state = mix(state + 0x9e3779b9U);
+        state = kit::hash32(state + 0x9e3779b9U);
         return float(state & 0xffff) / 65535.0f;
     }
 };

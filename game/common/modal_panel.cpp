@@ -51,4 +51,20 @@ ModalPanel* ModalPanel::holdingPlay(const engine::World& world) {
     return nullptr;
 }
 
+PlayHold::Change PlayHold::update(engine::World& world) {
+    engine::Time& time = world.time();
+    if (ModalPanel* card = ModalPanel::holdingPlay(world)) {
+        if (card->resumeTimeScale < 0 || time.timeScale > 0) card->resumeTimeScale = time.timeScale;
+        time.timeScale = 0;
+        resume_ = card->resumeTimeScale;
+        const bool began = !holding_;
+        holding_ = true;
+        return began ? Change::Began : Change::None;
+    }
+    if (!holding_) return Change::None;
+    holding_ = false;
+    time.timeScale = resume_;
+    return Change::Ended;
+}
+
 }  // namespace game

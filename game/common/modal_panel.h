@@ -39,4 +39,19 @@ private:
     void leave();
 };
 
+// What a play screen keeps of a card that holds play: each frame, after the screens have opened
+// or closed their panels, `update` holds game time at 0 while such a card is up (whatever the
+// scene below sets meanwhile, a restart or a start) and gives the pace from before it back
+// once the card goes.
+class PlayHold {
+public:
+    enum class Change { None, Began, Ended };
+    Change update(engine::World& world);
+    bool holding() const { return holding_; }
+
+private:
+    bool holding_ = false;
+    float resume_ = 1;
+};
+
 }  // namespace game

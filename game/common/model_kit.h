@@ -8,11 +8,23 @@
 #include "engine/render/mesh_ao.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <memory>
 #include <vector>
 
 namespace game::kit {
+
+// Scrambles the bits of `x` (a 32-bit finaliser): the seed of each house's or hill's variation,
+// so a layout always comes out the same.
+inline uint32_t hash32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
 
 // Darkens the mesh towards its lowest point: `floorShade` at the bottom, white from `fadeHeight`
 // metres above it. Colours already in the mesh are multiplied, so it can run after other bakes.

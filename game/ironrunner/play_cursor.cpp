@@ -8,16 +8,7 @@
 namespace Ironrunner {
 
 void PlayCursor::lateUpdate() {
-    engine::Time& time = world().time();
-    if (game::ModalPanel* card = game::ModalPanel::holdingPlay(world())) {
-        if (card->resumeTimeScale < 0 || time.timeScale > 0) card->resumeTimeScale = time.timeScale;
-        time.timeScale = 0;
-        resumeTimeScale_ = card->resumeTimeScale;
-        holding_ = true;
-    } else if (holding_) {
-        holding_ = false;
-        time.timeScale = resumeTimeScale_;
-    }
+    hold_.update(world());
 
     const CarSystemManager* system = CarSystemManager::Instance.get();
     if (!system || system->controllerType != ControllerType::KeyboardMouse) return;

@@ -7,6 +7,7 @@
 // pace once the card goes.
 
 #include "engine/core/object.h"
+#include "game/common/modal_panel.h"
 
 namespace Ironrunner {
 
@@ -15,11 +16,10 @@ public:
     // After the screens have opened or closed their panels for the frame.
     void lateUpdate() override;
 
-    bool holdingPlay() const { return holding_; }
+    bool holdingPlay() const { return hold_.holding(); }
 
 private:
-    bool holding_ = false;
-    float resumeTimeScale_ = 1;
+    game::PlayHold hold_;
 };
 
 }  // namespace Ironrunner

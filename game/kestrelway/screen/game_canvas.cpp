@@ -106,7 +106,7 @@ void GameCanvas::update() {
     if (!input || input->textInputActive()) return;
     // A card over the town (the advertisement) answers the keys itself, also in the frame its
     // Escape took it down.
-    if (heldByCard_ || game::ModalPanel::anyUp(world())) return;
+    if (cardHold_.holding() || game::ModalPanel::anyUp(world())) return;
     AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
     const Mode mode = manager ? manager->CurrentMode : Mode::Free;
     if (input->getKeyDown(engine::KeyCode::Escape) && !isGameOver) {
@@ -141,14 +141,9 @@ void GameCanvas::update() {
 }
 
 void GameCanvas::lateUpdate() {
-    engine::Time& time = world().time();
-    if (game::ModalPanel* card = game::ModalPanel::holdingPlay(world())) {
-        // The hero's start sets the pace to 1 under the card: keep the pace from before it.
-        if (card->resumeTimeScale < 0 || (time.timeScale > 0 && !heldByCard_)) card->resumeTimeScale = time.timeScale;
-        cardResume_ = card->resumeTimeScale;
-        time.timeScale = 0;
-        if (!heldByCard_) {
-            heldByCard_ = true;
+    const game::PlayHold::Change change = cardHold_.update(world());
+    if (cardHold_.holding()) {
+        if (change == game::PlayHold::Change::Began) {
             if (HeroPlayerScript* h = hero()) h->DeactivatePlayer();
             setLook(false);
         }
@@ -160,9 +155,8 @@ void GameCanvas::lateUpdate() {
         }
         return;
     }
-    if (!heldByCard_) return;
-    heldByCard_ = false;
-    time.timeScale = isPaused ? 0.0f : cardResume_;
+    if (change != game::PlayHold::Change::Ended) return;
+    if (isPaused) world().time().timeScale = 0;
     // Back to play only where the card found it: a panel or the pause that is up keeps its cursor.
     const AdvancedGameManager* manager = AdvancedGameManager::Instance.get();
     const bool free = !manager || manager->CurrentMode == Mode::Free;

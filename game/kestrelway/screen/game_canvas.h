@@ -7,6 +7,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/common/modal_panel.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/ui/graphic.h"
@@ -159,8 +160,7 @@ private:
     void toggleMechanicSelection();
 
     bool isGameOver = false;
-    bool heldByCard_ = false;
-    float cardResume_ = 1;  // the pace from before the card
+    game::PlayHold cardHold_;
     float lastTabClick = 0;
     engine::RoutineHandle i;
     engine::RoutineHandle pendingNote_;

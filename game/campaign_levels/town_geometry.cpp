@@ -9,6 +9,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderers.h"
+#include "game/common/car_model.h"
 #include "game/common/model_kit.h"
 #include "game/common/distant_land.h"
 #include "game/common/game_assets.h"
@@ -184,6 +185,8 @@ engine::MaterialRef glow(const std::string& name, Color color) {
 struct Palette {
     engine::MaterialRef grass, road, sidewalk, plaza, roofFlat, roofTiles, concrete, water, steel, sleeper,
         lampPost, lampGlow, ramp, door, bench, bin;
+    // Plain white, for what carries its colours in its vertices: parked cars, painted fences.
+    engine::MaterialRef paintwork;
     std::map<Facade, engine::MaterialRef> facades;
     std::vector<engine::MaterialRef> trims;  // building trim, a few shades
 };
@@ -207,6 +210,7 @@ Palette makePalette(engine::World& world) {
     p.door = material("doors", Color::rgb8(92, 60, 40), assets.texture("wood"));
     p.bench = material("benches", Color::rgb8(150, 104, 62), assets.texture("wood"));
     p.bin = material("bins", Color::rgb8(46, 92, 78));
+    p.paintwork = material("paintwork", Color::white());
     for (Color c : {Color::rgb8(226, 218, 200), Color::rgb8(120, 124, 130), Color::rgb8(196, 172, 120)}) {
         p.trims.push_back(material("building trim", c));
     }
@@ -225,6 +229,8 @@ struct Piece {
     MeshRef mesh;
     std::vector<engine::MaterialRef> materials;
     bool castShadows = true;
+    // Walls darken towards the ground here; models that bake their own shading opt out.
+    bool groundShade = true;
 };
 
 struct Context {
@@ -245,7 +251,7 @@ SceneObject& staticObject(Context& ctx, const std::string& name, Vec3 position, 
 }
 
 Piece& show(Context& ctx, SceneObject& o, MeshRef mesh, std::vector<engine::MaterialRef> materials) {
-    ctx.pieces.push_back({&o, std::move(mesh), std::move(materials), true});
+    ctx.pieces.push_back({&o, std::move(mesh), std::move(materials), true, true});
     return ctx.pieces.back();
 }
 
@@ -286,7 +292,7 @@ void buildSurfaces(Context& ctx) {
                     // Walls and posts darken towards the ground they stand on (the occlusion
                     // bake will deepen this where it finds creases); flat ground stays as painted.
                     Color c = src < m.colors.size() ? m.colors[src] : Color::white();
-                    if (std::fabs(out.normals.back().y) < 0.5f) {
+                    if (piece.groundShade && std::fabs(out.normals.back().y) < 0.5f) {
                         const float shade = 0.72f + 0.28f * std::clamp(out.positions.back().y / 2.5f, 0.0f, 1.0f);
                         c = Color(c.r * shade, c.g * shade, c.b * shade, c.a);
                     }
@@ -662,6 +668,80 @@ void buildLamps(Context& ctx, const TownLayout& town) {
     show(ctx, benches, street.done("street furniture"), {ctx.palette.bench, ctx.palette.bin, ctx.palette.lampPost});
 }
 
+// Parked cars, each a body and colour seeded from its place, merged with the rest of the town;
+// solid to the player's car and, where they stand on a street, cut out of the routes.
+void buildParkedCars(Context& ctx, const TownLayout& town) {
+    // Sober civilian colours from the town's palette: cream, teal, mustard, brick, slate, leaf
+    // green, a white and a dark grey.
+    static const Color kPaints[] = {Color::rgb8(224, 212, 176), Color::rgb8(48, 122, 124), Color::rgb8(204, 160, 52),
+                                    Color::rgb8(150, 58, 44),   Color::rgb8(72, 92, 122),  Color::rgb8(86, 124, 64),
+                                    Color::rgb8(226, 226, 220), Color::rgb8(74, 76, 80)};
+    constexpr uint32_t kPaintCount = sizeof(kPaints) / sizeof(kPaints[0]);
+    SceneObject& holder = ctx.world.createObject("Parked Cars", &ctx.root);
+    int n = 0;
+    for (const ParkedCar& p : town.parked) {
+        const uint32_t seed = game::kit::hash32(uint32_t(std::lround(p.at.x * 10)) * 73856093U ^
+                                                uint32_t(std::lround(p.at.y * 10)) * 19349663U);
+        const auto style = game::CivilianCarStyle(seed % uint32_t(game::kCivilianCarStyles));
+        const Color paint = kPaints[(seed / 7U) % kPaintCount];
+        SceneObject& o = staticObject(ctx, "Parked Car " + std::to_string(++n), Ground(p.at), &holder);
+        o.setRotation(Quat::euler(0, p.yaw, 0));
+        const MeshRef mesh = game::BuildCivilianCarMesh(style, paint);
+        show(ctx, o, mesh, {ctx.palette.paintwork}).groundShade = false;
+        const Vec3 size = mesh->bounds().max - mesh->bounds().min;
+        const Vec3 centre = mesh->bounds().center();
+        o.addComponent<engine::BoxCollider>(size).setCenter(centre);
+        auto& obstacle = o.addComponent<engine::NavObstacle>();
+        obstacle.size = size + Vec3{2 * kCarClearance, 0, 2 * kCarClearance};
+        obstacle.center = centre;
+    }
+}
+
+// A fence run along its object's +z: white pickets on two rails between end posts, or a steel
+// railing of posts and two rails. Flat pickets of two faces, since their edges are never seen.
+MeshRef fenceMesh(const Fence& f, float length) {
+    MeshBuilder mb;
+    const float h = f.height(), half = length / 2;
+    if (f.kind == Fence::Kind::Picket) {
+        constexpr float kSpacing = 0.6f, kHalfWidth = 0.045f;
+        const int count = std::max(1, int(std::floor((length - 0.3f) / kSpacing)) + 1);
+        const float first = -float(count - 1) * kSpacing / 2;
+        for (int i = 0; i < count; ++i) {
+            const float z = first + float(i) * kSpacing;
+            for (float x : {0.0f, -0.02f}) {
+                mb.polygon({{x, 0, z - kHalfWidth}, {x, 0, z + kHalfWidth}, {x, h - 0.08f, z + kHalfWidth}, {x, h, z},
+                            {x, h - 0.08f, z - kHalfWidth}},
+                           {}, x == 0 ? Vec3::right() : Vec3::left());
+            }
+        }
+        for (float y : {0.28f, h - 0.24f}) mb.box({-0.045f, y, 0}, {0.04f, 0.07f, length});
+        for (float z : {-half, half}) mb.box({-0.01f, (h + 0.06f) / 2, z}, {0.1f, h + 0.06f, 0.1f});
+    } else {
+        const int posts = std::max(2, int(std::ceil(length / 2.5f)) + 1);
+        for (int i = 0; i < posts; ++i) {
+            mb.box({0, h / 2, -half + length * float(i) / float(posts - 1)}, {0.07f, h, 0.07f});
+        }
+        for (float y : {h - 0.03f, h * 0.5f}) mb.box({0, y, 0}, {0.05f, 0.06f, length});
+    }
+    const Color paint = f.kind == Fence::Kind::Picket ? Color::rgb8(238, 232, 214) : Color::rgb8(60, 86, 78);
+    mb.mesh.colors.assign(mb.mesh.positions.size(), paint);
+    return mb.done(f.name);
+}
+
+void buildFences(Context& ctx, const TownLayout& town) {
+    SceneObject& holder = ctx.world.createObject("Fences", &ctx.root);
+    for (const Fence& f : town.fences) {
+        const Vec2 d = f.to - f.from;
+        const float length = d.length();
+        if (length < 0.5f) continue;
+        SceneObject& o = staticObject(ctx, f.name, Ground((f.from + f.to) * 0.5f), &holder);
+        o.setRotation(Quat::euler(0, std::atan2(d.x, d.y) * engine::kRadToDeg, 0));
+        show(ctx, o, fenceMesh(f, length), {ctx.palette.paintwork});
+        // Thin, but tall enough that the car cannot hop it.
+        o.addComponent<engine::BoxCollider>(Vec3{0.2f, f.height(), length}).setCenter({0, f.height() / 2, 0});
+    }
+}
+
 void buildEdge(Context& ctx, const TownLayout& town) {
     SceneObject& edge = staticObject(ctx, "Town Edge", {});
     float e = town.halfExtent, h = 3, t = 2;
@@ -757,6 +837,8 @@ TownGeometry BuildTownGeometry(engine::World& world, const TownLayout& town, con
     buildRamps(ctx, town);
     buildWaterAndRails(ctx, town);
     buildLamps(ctx, town);
+    buildParkedCars(ctx, town);
+    buildFences(ctx, town);
     ctx.renderers += BuildStreetSigns(world, root, town, layer);
     buildEdge(ctx, town);
     buildSurroundings(ctx, town);

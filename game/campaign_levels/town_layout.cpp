@@ -34,6 +34,18 @@ Footprint Ramp::footprint() const {
     return {at, {width * c + length * s, width * s + length * c}};
 }
 
+Footprint ParkedCar::footprint() const {
+    const float s = std::fabs(std::sin(yaw * engine::kDegToRad));
+    const float c = std::fabs(std::cos(yaw * engine::kDegToRad));
+    return {at, {kWidth * c + kLength * s, kWidth * s + kLength * c}};
+}
+
+Footprint Fence::footprint() const {
+    const Vec2 c = (from + to) * 0.5f;
+    const float dx = std::fabs(to.x - from.x), dz = std::fabs(to.y - from.y);
+    return dx >= dz ? Footprint{c, {dx, kThickness}} : Footprint{c, {kThickness, dz}};
+}
+
 namespace {
 
 // The grid: avenues run north-south at these x, streets east-west at these z.
@@ -169,6 +181,47 @@ TownLayout makeTown() {
     t.scenery.push_back({BreakableKind::Rock, {150, 0}, 10, {1.8f, 1.3f, 1.6f}});
     t.scenery.push_back({BreakableKind::Rock, {30, 150}, 300, {1.5f, 1.1f, 1.4f}});
 
+    // ---- parked cars and fences, all on streets and in yards no level drives through
+    // At the kerbs, 4.8 m off the centre line, in the bay outside the driving lanes; a few
+    // degrees off straight, as people park. West and south kerbs face the other way from the
+    // east and north ones.
+    t.parked = {
+        // Station Avenue above Station Road, between the cinema and the range office.
+        {{35.2f, 62}, 181}, {{35.2f, 69}, 178}, {{44.8f, 86}, 2}, {{44.8f, 101}, 359},
+        // North Street by the offices, South Street by the mill, Mill Street's quiet west end.
+        {{66, 115.2f}, 91}, {{97, 124.8f}, 268},
+        {{63, -115.2f}, 272}, {{99, -124.8f}, 89},
+        {{-100, -44.8f}, 90}, {{-62, -35.2f}, 271},
+        // In the yards between the houses, behind a picket fence with a gateway to the street.
+        {{-3.4f, 60}, 178}, {{3.4f, 65}, 4},         // the hotel's yard off Station Road
+        {{-60, 76.9f}, 88}, {{-67, 83.1f}, 272},     // the flats' yard off Chapel Avenue
+        {{77, -58}, 2}, {{83, -65}, 181},            // the mill's yard off Mill Street
+        {{-77, -19}, 182}, {{-83, -12}, 358},        // the library's yard off Mill Street
+    };
+    using FenceKind = Fence::Kind;
+    auto gatedYard = [&t](const char* name, Vec2 a, Vec2 b) {
+        // Across a yard's 12 m mouth, with a 4 m gateway in the middle.
+        const Vec2 mid = (a + b) * 0.5f, half = (b - a) * (2.0f / (b - a).length());
+        t.fences.push_back({name, FenceKind::Picket, a, mid - half});
+        t.fences.push_back({name, FenceKind::Picket, mid + half, b});
+    };
+    gatedYard("Hotel Yard", {-6, 49.6f}, {6, 49.6f});
+    gatedYard("Flats Yard", {-49.6f, 74}, {-49.6f, 86});
+    gatedYard("Mill Yard", {74, -49.6f}, {86, -49.6f});
+    gatedYard("Library Yard", {-86, -30.4f}, {-74, -30.4f});
+    // The green below South Street, its gate facing the street.
+    t.fences.push_back({"Cottage Green", FenceKind::Picket, {-106, -132}, {-82, -132}});
+    t.fences.push_back({"Cottage Green", FenceKind::Picket, {-78, -132}, {-54, -132}});
+    t.fences.push_back({"Cottage Green", FenceKind::Picket, {-54, -132}, {-54, -160}});
+    t.fences.push_back({"Cottage Green", FenceKind::Picket, {-54, -160}, {-106, -160}});
+    t.fences.push_back({"Cottage Green", FenceKind::Picket, {-106, -160}, {-106, -132}});
+    // Lineside railings either side of the railway, stopping short of Quarry Avenue's bridge and
+    // of the sidewalks.
+    for (float z : {-76.6f, -83.4f}) {
+        t.fences.push_back({"Lineside West", FenceKind::Railing, {-183.5f, z}, {-129.5f, z}});
+        t.fences.push_back({"Lineside East", FenceKind::Railing, {-110.5f, z}, {-49.5f, z}});
+    }
+
     // ---- level 1: a gentle drive through the east end
     LevelLayout morning;
     morning.name = "Level 1 East End";
@@ -300,6 +353,8 @@ std::vector<Footprint> SolidFootprints(const TownLayout& town) {
     for (const auto& b : town.buildings) out.push_back(b.footprint);
     for (const auto& b : town.barriers) out.push_back(b.footprint);
     for (const auto& r : town.ramps) out.push_back(r.footprint());
+    for (const auto& p : town.parked) out.push_back(p.footprint());
+    for (const auto& f : town.fences) out.push_back(f.footprint());
     return out;
 }
 

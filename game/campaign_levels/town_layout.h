@@ -75,6 +75,31 @@ struct Ramp {
     Footprint footprint() const;  // bounding rectangle on the ground
 };
 
+// A civilian car left at a kerb, in a yard or on a forecourt: scenery the car bumps into and
+// routes go round. Its body and colour come from a seed of its place.
+struct ParkedCar {
+    Vec2 at;        // the middle of the car on the ground
+    float yaw = 0;  // the way its bonnet points
+
+    // Room every civilian body fits in, across and along the car.
+    static constexpr float kWidth = 2.0f;
+    static constexpr float kLength = 4.7f;
+    Footprint footprint() const;  // bounding rectangle on the ground
+};
+
+// A low fence run straight between two end posts: a white picket fence round a green or across a
+// yard's mouth, or a steel railing along the railway.
+struct Fence {
+    enum class Kind { Picket, Railing };
+    std::string name;
+    Kind kind = Kind::Picket;
+    Vec2 from, to;
+
+    static constexpr float kThickness = 0.3f;  // what its footprint allows across it
+    float height() const { return kind == Kind::Picket ? 0.95f : 1.1f; }
+    Footprint footprint() const;  // fences run north-south or east-west
+};
+
 struct EnemyPlacement {
     enum class Kind { Melee, MissileTruck, RocketSoldier };
     Kind kind = Kind::Melee;
@@ -128,13 +153,16 @@ struct TownLayout {
     std::vector<Railway> railways;  // tracks laid on the ground, crossing the roads level
     // Trees and rocks that belong to the town rather than to a level.
     std::vector<BreakablePlacement> scenery;
+    std::vector<ParkedCar> parked;
+    std::vector<Fence> fences;
     std::vector<LevelLayout> levels;  // in play order
 };
 
 // The campaign's town.
 const TownLayout& CampaignTown();
 
-// Every solid thing of the town (buildings, barriers, ramps) as footprints, for placement checks.
+// Every solid thing of the town (buildings, barriers, ramps, parked cars, fences) as footprints,
+// for placement checks.
 std::vector<Footprint> SolidFootprints(const TownLayout& town);
 
 // True when `p` is on a street or a plaza.

@@ -6,6 +6,7 @@
 #include "game/common/builder_kit.h"
 #include "game/common/model_kit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -299,6 +300,182 @@ CarModel BuildCarModel(engine::World& world, SceneObject& parent, const CarModel
         }
     }
     return model;
+}
+
+// ------------------------------------------------------------------ civilian cars
+
+namespace {
+
+// The proportions of each civilian body. Lengths along z from the middle, heights from the
+// ground; the cabin's glass runs from the belt line at `cabinFront`/`cabinRear` up to the roof
+// at `roofFront`/`roofRear`.
+struct CivilianShape {
+    float length, width;
+    float frontAxle, rearAxle, wheelRadius;
+    float belt, cabinFront, cabinRear, roofFront, roofRear, roofY;
+    bool boot;         // a saloon's deck behind the rear screen
+    float loadFront;   // a van's panelled load box runs from here back; 0: glass all the way
+};
+
+CivilianShape civilianShape(CivilianCarStyle style) {
+    switch (style) {
+        case CivilianCarStyle::Hatchback:
+            return {3.8f, 1.74f, 1.2f, -1.15f, 0.3f, 0.84f, 0.55f, -1.78f, 0.0f, -1.66f, 1.44f, false, 0};
+        case CivilianCarStyle::Van:
+            return {4.56f, 1.9f, 1.48f, -1.43f, 0.33f, 0.92f, 1.0f, -2.18f, 0.5f, -2.16f, 1.92f, false, 0.3f};
+        case CivilianCarStyle::Saloon:
+            break;
+    }
+    return {4.3f, 1.8f, 1.35f, -1.3f, 0.32f, 0.86f, 0.72f, -1.15f, 0.12f, -0.8f, 1.42f, true, 0};
+}
+
+// Appends a triangle wound to face `outward`.
+void facing(Mesh& m, uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
+    const Vec3 n = Vec3::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+    if (Vec3::dot(n, outward) < 0) std::swap(b, c);
+    m.indices.insert(m.indices.end(), {a, b, c});
+}
+
+// A tyre: an eight-sided drum along x with only its outer face (towards `out`, +1 or -1) closed,
+// since under a car the inner one is never seen; and the rim, a disc just proud of that face.
+MeshRef cheapWheel(float radius, float width, float out) {
+    auto m = std::make_shared<Mesh>();
+    constexpr int kSides = 8;
+    const Color rubber = Color::rgb8(30, 30, 32), steel = Color::rgb8(170, 172, 178);
+    // The flats of the drum, not its corners, reach `radius`: it stands on the ground.
+    const float corner = 1.0f / std::cos(engine::kPi / float(kSides));
+    auto ring = [&](float x, float r, bool radial, Color c) {
+        const uint32_t first = uint32_t(m->positions.size());
+        for (int i = 0; i < kSides; ++i) {
+            const float a = (float(i) + 0.5f) * 2.0f * engine::kPi / float(kSides);
+            const Vec3 dir{0, std::sin(a), std::cos(a)};
+            m->positions.push_back(Vec3{x, 0, 0} + dir * (r * corner));
+            m->normals.push_back(radial ? dir : Vec3{out, 0, 0});
+            m->uvs.push_back({});
+            m->colors.push_back(c);
+        }
+        return first;
+    };
+    const uint32_t inner = ring(-out * width / 2, radius, true, rubber);
+    const uint32_t outer = ring(out * width / 2, radius, true, rubber);
+    for (uint32_t i = 0; i < kSides; ++i) {
+        const uint32_t j = (i + 1) % kSides;
+        const float a = (float(i) + 1.0f) * 2.0f * engine::kPi / float(kSides);
+        const Vec3 radial{0, std::sin(a), std::cos(a)};
+        facing(*m, inner + i, inner + j, outer + j, radial);
+        facing(*m, inner + i, outer + j, outer + i, radial);
+    }
+    const uint32_t face = ring(out * width / 2, radius, false, rubber);
+    const uint32_t rim = ring(out * (width / 2 + 0.01f), radius * 0.62f, false, steel);
+    for (uint32_t i = 1; i + 1 < kSides; ++i) {
+        facing(*m, face, face + i, face + i + 1, {out, 0, 0});
+        facing(*m, rim, rim + i, rim + i + 1, {out, 0, 0});
+    }
+    m->finish();
+    return m;
+}
+
+struct CivilianMesh {
+    MeshRef shape;               // painted white where the bodywork goes
+    size_t paintedVertices = 0;  // the bodywork comes first
+};
+
+CivilianMesh buildCivilian(CivilianCarStyle style) {
+    const CivilianShape c = civilianShape(style);
+    const float L = c.length, W = c.width, r = c.wheelRadius;
+    const float front = L / 2, rear = -L / 2;
+    const float glassRear = c.loadFront != 0 ? c.loadFront : c.cabinRear;
+    // Bodywork: the hull below the belt in three parts, so the wheels show in their arches, a
+    // band over the whole length, the bonnet, the boot, pillars and the roof.
+    std::vector<MeshPart> body = {
+        part(frustum(W - 0.04f, c.frontAxle + r + 0.06f, front - 0.06f, 0.2f, W, c.frontAxle + r + 0.06f, front, 0.66f), {}),
+        part(frustum(W - 0.04f, c.rearAxle + r + 0.06f, c.frontAxle - r - 0.06f, 0.2f, W, c.rearAxle + r + 0.06f,
+                     c.frontAxle - r - 0.06f, 0.66f),
+             {}),
+        part(frustum(W - 0.04f, rear + 0.06f, c.rearAxle - r - 0.06f, 0.2f, W, rear, c.rearAxle - r - 0.06f, 0.66f), {}),
+        part(frustum(W, rear, front, 0.66f, W - 0.06f, rear + 0.1f, front - 0.16f, c.belt), {}),
+        part(frustum(W - 0.1f, c.cabinFront, front - 0.2f, c.belt, W - 0.28f, c.cabinFront + 0.05f, front - 0.36f, c.belt + 0.06f), {}),
+        part(frustum(W - 0.34f, c.roofRear - 0.03f, c.roofFront + 0.03f, c.roofY, W - 0.44f, c.roofRear + 0.04f,
+                     c.roofFront - 0.04f, c.roofY + 0.06f),
+             {}),
+    };
+    if (c.boot) {
+        body.push_back(part(frustum(W - 0.1f, rear + 0.16f, c.cabinRear, c.belt, W - 0.28f, rear + 0.26f, c.cabinRear, c.belt + 0.08f), {}));
+    }
+    if (c.loadFront != 0) {
+        body.push_back(part(frustum(W - 0.06f, rear + 0.08f, c.loadFront, c.belt, W - 0.3f, c.roofRear, c.loadFront, c.roofY), {}));
+    }
+    const float lowX = (W - 0.14f) / 2, highX = (W - 0.36f) / 2;
+    const float pillarB = (c.roofFront + c.roofRear) * 0.5f + 0.05f;
+    for (float s : {-1.0f, 1.0f}) {
+        body.push_back(beam({s * lowX, c.belt, c.cabinFront}, {s * highX, c.roofY, c.roofFront}, 0.07f));
+        if (c.loadFront == 0) {
+            body.push_back(beam({s * lowX, c.belt, pillarB + 0.05f}, {s * highX, c.roofY, pillarB}, 0.07f));
+            body.push_back(beam({s * lowX, c.belt, c.cabinRear}, {s * highX, c.roofY, c.roofRear}, 0.09f));
+        }
+    }
+    // Glass, trim (bumpers, grille, the dark wheel wells that stop a look through the arches),
+    // lamps: each in its own colour.
+    struct Coloured {
+        MeshPart part;
+        Color color;
+    };
+    const Color glass = Color::rgb8(54, 70, 86), trim = Color::rgb8(42, 44, 48);
+    const Color head = Color::rgb8(236, 230, 200), tail = Color::rgb8(156, 28, 24);
+    std::vector<Coloured> fixed = {
+        {part(frustum(W - 0.16f, glassRear + 0.03f, c.cabinFront - 0.03f, c.belt, W - 0.38f, c.loadFront != 0 ? glassRear : c.roofRear + 0.02f,
+                      c.roofFront - 0.02f, c.roofY - 0.005f),
+              {}),
+         glass},
+        {part(frustum(W + 0.04f, front - 0.1f, front + 0.06f, 0.18f, W - 0.02f, front - 0.1f, front + 0.03f, 0.4f), {}), trim},
+        {part(frustum(W + 0.04f, rear - 0.06f, rear + 0.1f, 0.18f, W - 0.02f, rear - 0.03f, rear + 0.1f, 0.4f), {}), trim},
+        {part(meshes::box({0.7f, 0.12f, 0.04f}), {0, 0.5f, front + 0.005f}), trim},
+        {part(meshes::box({W - 0.5f, 0.44f, 2 * r + 0.1f}), {0, 0.44f, c.frontAxle}), trim},
+        {part(meshes::box({W - 0.5f, 0.44f, 2 * r + 0.1f}), {0, 0.44f, c.rearAxle}), trim},
+    };
+    for (float s : {-1.0f, 1.0f}) {
+        fixed.push_back({part(meshes::box({0.3f, 0.12f, 0.05f}), {s * (W / 2 - 0.28f), 0.58f, front + 0.005f}), head});
+        fixed.push_back({part(meshes::box({0.3f, 0.12f, 0.05f}), {s * (W / 2 - 0.26f), 0.58f, rear - 0.005f}), tail});
+    }
+
+    Mesh out;
+    for (const MeshPart& p : body) out.append(*p.mesh, p.transform);
+    CivilianMesh made;
+    made.paintedVertices = out.positions.size();
+    out.colors.assign(out.positions.size(), Color::white());
+    auto add = [&](const Mesh& m, const Mat4& t, Color color) {
+        const size_t first = out.positions.size();
+        out.append(m, t);
+        for (size_t i = first; i < out.positions.size(); ++i) {
+            const Color own = i - first < m.colors.size() ? m.colors[i - first] : Color::white();
+            out.colors[i] = Color(own.r * color.r, own.g * color.g, own.b * color.b, 1);
+        }
+    };
+    for (const Coloured& p : fixed) add(*p.part.mesh, p.part.transform, p.color);
+    const float trackX = W / 2 - 0.14f;
+    for (float s : {-1.0f, 1.0f}) {
+        const MeshRef wheel = cheapWheel(r, 0.22f, s);
+        for (float z : {c.frontAxle, c.rearAxle}) add(*wheel, Mat4::translation({s * trackX, r, z}), Color::white());
+    }
+    out.submeshes.clear();
+    out.name = "civilian car";
+    made.shape = kit::finishModelMesh(std::make_shared<Mesh>(std::move(out)), 0.8f, 1.0f);
+    return made;
+}
+
+}  // namespace
+
+MeshRef BuildCivilianCarMesh(CivilianCarStyle style, Color paint) {
+    static CivilianMesh made[kCivilianCarStyles];
+    CivilianMesh& base = made[std::clamp(int(style), 0, kCivilianCarStyles - 1)];
+    if (!base.shape) base = buildCivilian(style);
+    auto mesh = std::make_shared<Mesh>(*base.shape);
+    for (size_t i = 0; i < base.paintedVertices && i < mesh->colors.size(); ++i) {
+        Color& c = mesh->colors[i];
+        c = Color(c.r * paint.r, c.g * paint.g, c.b * paint.b, 1);
+    }
+    mesh->finish();
+    return mesh;
 }
 
 }  // namespace game

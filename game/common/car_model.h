@@ -10,6 +10,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh.h"
 
 #include <array>
 
@@ -58,5 +59,17 @@ inline const engine::Vec3 kPodCentre{kPodX, 0.76f, 0.35f};  // the left pod at -
 // Builds the model's parts as children of `parent`. The meshes are made once and shared by
 // every car; the materials are each car's own (the lamps are switched on and off).
 CarModel BuildCarModel(engine::World& world, engine::SceneObject& parent, const CarModelOptions& options = {});
+
+// The town's parked cars: the same build of body as the armed car (a hull over the wheels, a
+// bonnet, a cabin of glass between raked pillars, bumpers with a grille, lamps, spoked rims) but
+// civilian, with no armour, turret or pods, and cheap enough to stand by the dozen in scenery.
+enum class CivilianCarStyle { Saloon, Hatchback, Van };
+inline constexpr int kCivilianCarStyles = 3;
+
+// One mesh with every part coloured in its vertices (the bodywork in `paint`, shaded and with
+// its creases baked in), to be drawn with a plain white material and merged into a town's static
+// scenery. It faces +z, stands on y = 0 and is centred on its footprint. The shape is made once
+// per style; each call only repaints a copy.
+engine::MeshRef BuildCivilianCarMesh(CivilianCarStyle style, engine::Color paint);
 
 }  // namespace game

@@ -140,6 +140,12 @@ int BuildStreetSigns(engine::World& world, SceneObject& parent, const TownLayout
         panel(c.northSouth->name, foot, kPostHeight - 0.45f, {0, 0, -1}, 90);
         panel(c.eastWest->name, foot, kPostHeight - 1.35f, {-1, 0, 0}, 0);
     }
+    for (const SignPost& sign : town.signs) {
+        const engine::Vec3 foot = Ground(sign.at);
+        const float reach = sign.reach * engine::kDegToRad;
+        posts.push_back({post, Mat4::trs(foot + engine::Vec3{0, kPostHeight * 0.5f, 0}, Quat{}, {1, 1, 1})});
+        panel(sign.text, foot, kPostHeight - 0.45f, {std::sin(reach), 0, std::cos(reach)}, sign.reach - 90);
+    }
     // Every name on one picture, in rows no wider than a phone's smallest texture allows, so
     // all the panels share one material and, never moving, merge into one draw.
     struct Slot {

@@ -222,6 +222,13 @@ TownLayout makeTown() {
         t.fences.push_back({"Lineside East", FenceKind::Railing, {-110.5f, z}, {-49.5f, z}});
     }
 
+    // Bus stops on Station Road's north sidewalk, by the bus depot and by the cinema, their
+    // flags held out over the kerb to the traffic.
+    t.signs = {
+        {"Bus Stop", {-138, 47.8f}, 180},
+        {"Bus Stop", {26, 47.8f}, 180},
+    };
+
     // ---- level 1: a gentle drive through the east end
     LevelLayout morning;
     morning.name = "Level 1 East End";

@@ -100,6 +100,15 @@ struct Fence {
     Footprint footprint() const;  // fences run north-south or east-west
 };
 
+// A sign on a post of its own by a road, such as a bus stop's flag; street names go up at the
+// crossings by themselves. The panel reaches out from the post towards `reach` (degrees from
+// north towards east) and reads from both sides.
+struct SignPost {
+    std::string text;
+    Vec2 at;
+    float reach = 0;
+};
+
 struct EnemyPlacement {
     enum class Kind { Melee, MissileTruck, RocketSoldier };
     Kind kind = Kind::Melee;
@@ -155,6 +164,7 @@ struct TownLayout {
     std::vector<BreakablePlacement> scenery;
     std::vector<ParkedCar> parked;
     std::vector<Fence> fences;
+    std::vector<SignPost> signs;
     std::vector<LevelLayout> levels;  // in play order
 };
 

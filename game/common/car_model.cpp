@@ -457,6 +457,16 @@ CivilianMesh buildCivilian(CivilianCarStyle style) {
         const MeshRef wheel = cheapWheel(r, 0.22f, s);
         for (float z : {c.frontAxle, c.rearAxle}) add(*wheel, Mat4::translation({s * trackX, r, z}), Color::white());
     }
+    // The faces turned to the ground (the undersides of every block, the tyres' flats) are never
+    // seen from a street; a dozen cars merged into scenery would draw them all the same.
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i + 2 < out.indices.size(); i += 3) {
+        const Vec3 a = out.positions[out.indices[i]], b = out.positions[out.indices[i + 1]], d = out.positions[out.indices[i + 2]];
+        const Vec3 n = Vec3::cross(b - a, d - a);
+        if (n.y < -0.7f * n.length()) continue;
+        seen.insert(seen.end(), {out.indices[i], out.indices[i + 1], out.indices[i + 2]});
+    }
+    out.indices = std::move(seen);
     out.submeshes.clear();
     out.name = "civilian car";
     made.shape = kit::finishModelMesh(std::make_shared<Mesh>(std::move(out)), 0.8f, 1.0f);

@@ -54,5 +54,38 @@ TEST(StreetSigns, TheStreetsTheObjectivesNameAreSignedWithTheirNames) {
     }
 }
 
+// The town's own signs (bus stops) stand on a sidewalk and hold their panel out over the kerb
+// above the height of any car, next to their post.
+TEST(StreetSigns, EachSignPostStandsOnASidewalkWithItsPanelHighOverTheKerb) {
+    engine::Log::clearHistory();
+    engine::World world;
+    const TownLayout& town = CampaignTown();
+    ASSERT_FALSE(town.signs.empty());
+    BuildTownGeometry(world, town);
+    world.flushCreated();
+    for (const SignPost& sign : town.signs) {
+        SCOPED_TRACE(sign.text + " at " + Describe(sign.at));
+        bool onSidewalk = false;
+        for (const Street& s : town.streets) {
+            Footprint paved = s.footprint();
+            (paved.size.x < paved.size.y ? paved.size.x : paved.size.y) += 6;
+            EXPECT_FALSE(s.footprint().contains(sign.at)) << "the post stands on " << s.name;
+            onSidewalk = onSidewalk || paved.contains(sign.at);
+        }
+        EXPECT_TRUE(onSidewalk);
+        engine::SceneObject* o = world.find("Sign " + sign.text);
+        ASSERT_NE(o, nullptr);
+        auto* renderer = o->getComponent<engine::MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        int near = 0;
+        for (Vec3 p : renderer->mesh->positions) {
+            if (FlatDistance(p, Ground(sign.at)) > 4) continue;
+            ++near;
+            EXPECT_GT(p.y, 2.4f) << "low enough to clip a car's roof";
+        }
+        EXPECT_GE(near, 8) << "a panel by the post, both faces";
+    }
+}
+
 }  // namespace
 }  // namespace towntest

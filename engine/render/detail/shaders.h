@@ -108,19 +108,23 @@ uniform float uAdditive;
 uniform int uAlphaIsGlow;
 out vec4 fragColor;
 
-float sunShadow(vec3 n) {
-    if (uShadowMode == 0 || vEmission.a < 0.5) return 1.0;
+// A loop rather than ifs: a software rasterizer shades a block of pixels together and runs both
+// sides of every if, but it leaves a loop once no pixel of the block wants another round. So
+// pixels off the map, turned from the sun or not receiving shadows take no taps at all.
+float sunShadow(float ndl) {
     vec3 sc = vShadow.xyz / vShadow.w;
-    if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, -uSunDir), 0.0, 1.0);
+    bool onMap = sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0;
+    int taps = (uShadowMode == 0 || vEmission.a < 0.5 || ndl <= 0.0 || !onMap) ? 0 : (uShadowMode == 1 ? 1 : 4);
+    float slope = 1.0 - clamp(ndl, 0.0, 1.0);
     float z = sc.z - (0.0006 + 0.0025 * slope);
-    if (uShadowMode == 1) return texture(uShadowMap, vec3(sc.xy, z));
-    vec2 o = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(sc.xy + vec2(-o.x, -o.y), z));
-    s += texture(uShadowMap, vec3(sc.xy + vec2(o.x, -o.y), z));
-    s += texture(uShadowMap, vec3(sc.xy + vec2(-o.x, o.y), z));
-    s += texture(uShadowMap, vec3(sc.xy + vec2(o.x, o.y), z));
-    return s * 0.25;
+    vec2 o = uShadowMode == 1 ? vec2(0.0) : uShadowTexel * 0.75;
+    float s = 0.0;
+    for (int k = 0; k < taps; ++k) {
+        vec2 d = vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
+        // The map has no mipmaps: an explicit level needs no derivatives in divergent flow.
+        s += textureLod(uShadowMap, vec3(sc.xy + d, z), 0.0);
+    }
+    return taps == 0 ? 1.0 : s / float(taps);
 }
 
 void main() {
@@ -134,7 +138,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 light = uAmbient;
         float ndl = dot(n, -uSunDir);
-        if (ndl > 0.0) light += uSunColor * ndl * sunShadow(n);
+        light += uSunColor * max(ndl, 0.0) * sunShadow(ndl);
         for (int i = 0; i < 8; ++i) {
             if (i >= uPointCount) break;
             vec3 d = uPointPos[i].xyz - vWorld;

@@ -281,24 +281,36 @@ void buildSurfaces(Context& ctx) {
             Mesh& out = surfaces[it->second].mesh;
             const engine::SubMesh part = m.submesh(i);
             std::map<uint32_t, uint32_t> remap;
-            for (uint32_t k = part.firstIndex; k < part.firstIndex + part.indexCount && k < m.indices.size(); ++k) {
-                const uint32_t src = m.indices[k];
-                auto [v, added] = remap.try_emplace(src, uint32_t(out.positions.size()));
-                if (added) {
-                    out.positions.push_back(model.transformPoint(m.positions[src]));
-                    out.normals.push_back(src < m.normals.size() ? normals.transformDirection(m.normals[src]).normalized()
-                                                                 : Vec3::up());
-                    out.uvs.push_back(src < m.uvs.size() ? m.uvs[src] : Vec2{});
-                    // Walls and posts darken towards the ground they stand on (the occlusion
-                    // bake will deepen this where it finds creases); flat ground stays as painted.
-                    Color c = src < m.colors.size() ? m.colors[src] : Color::white();
-                    if (piece.groundShade && std::fabs(out.normals.back().y) < 0.5f) {
-                        const float shade = 0.72f + 0.28f * std::clamp(out.positions.back().y / 2.5f, 0.0f, 1.0f);
-                        c = Color(c.r * shade, c.g * shade, c.b * shade, c.a);
-                    }
-                    out.colors.push_back(c);
+            const uint32_t end = std::min<uint32_t>(part.firstIndex + part.indexCount, uint32_t(m.indices.size()));
+            for (uint32_t k = part.firstIndex; k + 2 < end; k += 3) {
+                // A face turned down on the ground (under a post, a bin, a wall) is never seen:
+                // dropped, it spares the renderer a triangle it would only cull.
+                bool underneath = true;
+                for (uint32_t j = k; j < k + 3 && underneath; ++j) {
+                    const uint32_t src = m.indices[j];
+                    const Vec3 n = src < m.normals.size() ? normals.transformDirection(m.normals[src]) : Vec3::up();
+                    underneath = n.normalized().y < -0.9f && model.transformPoint(m.positions[src]).y < 0.05f;
                 }
-                out.indices.push_back(v->second);
+                if (underneath) continue;
+                for (uint32_t j = k; j < k + 3; ++j) {
+                    const uint32_t src = m.indices[j];
+                    auto [v, added] = remap.try_emplace(src, uint32_t(out.positions.size()));
+                    if (added) {
+                        out.positions.push_back(model.transformPoint(m.positions[src]));
+                        out.normals.push_back(src < m.normals.size() ? normals.transformDirection(m.normals[src]).normalized()
+                                                                     : Vec3::up());
+                        out.uvs.push_back(src < m.uvs.size() ? m.uvs[src] : Vec2{});
+                        // Walls and posts darken towards the ground they stand on (the occlusion
+                        // bake will deepen this where it finds creases); flat ground stays as painted.
+                        Color c = src < m.colors.size() ? m.colors[src] : Color::white();
+                        if (piece.groundShade && std::fabs(out.normals.back().y) < 0.5f) {
+                            const float shade = 0.72f + 0.28f * std::clamp(out.positions.back().y / 2.5f, 0.0f, 1.0f);
+                            c = Color(c.r * shade, c.g * shade, c.b * shade, c.a);
+                        }
+                        out.colors.push_back(c);
+                    }
+                    out.indices.push_back(v->second);
+                }
             }
         }
     }
@@ -637,21 +649,25 @@ void buildLamps(Context& ctx, const TownLayout& town) {
                 Vec2 arm = p - side * (sgn * 0.7f);
                 mb.box(Ground((p + arm) * 0.5f, 5.95f), {std::fabs(side.x) * 1.4f + 0.1f, 0.1f, std::fabs(side.y) * 1.4f + 0.1f});
                 heads.push_back(Ground(arm, 5.8f));
-                // A bench facing the road a few steps along, and a bin on the other side.
+                // By turns a bench facing the road a few steps along, or a bin on the other side.
+                const bool bench = (heads.size() % 2) == 1;
                 const Quat q = Quat::euler(0, std::atan2(dir.x, dir.y) * engine::kRadToDeg, 0);
                 const Vec2 sideOut = side * sgn;  // from the road towards the houses
                 const Vec3 benchAt = Ground(p + dir * 3.5f + sideOut * 0.6f, 0);
                 const Vec3 back = Vec3{sideOut.x, 0, sideOut.y};
-                furniture[0].push_back({benchAt + Vec3{0, 0.45f, 0}, {0.5f, 0.07f, 1.8f}, q});
-                furniture[0].push_back({benchAt + Vec3{0, 0.8f, 0} + back * 0.24f, {0.06f, 0.4f, 1.8f}, q});
-                for (float e : {-0.75f, 0.75f}) {
-                    const Vec3 leg = benchAt + Vec3{dir.x, 0, dir.y} * e;
-                    furniture[2].push_back({leg + Vec3{0, 0.22f, 0}, {0.45f, 0.44f, 0.06f}, q});
-                    furniture[2].push_back({leg + Vec3{0, 0.6f, 0} + back * 0.24f, {0.05f, 0.5f, 0.05f}, q});
+                if (bench) {
+                    furniture[0].push_back({benchAt + Vec3{0, 0.45f, 0}, {0.5f, 0.07f, 1.8f}, q});
+                    furniture[0].push_back({benchAt + Vec3{0, 0.8f, 0} + back * 0.24f, {0.06f, 0.4f, 1.8f}, q});
+                    for (float e : {-0.75f, 0.75f}) {
+                        const Vec3 leg = benchAt + Vec3{dir.x, 0, dir.y} * e;
+                        furniture[2].push_back({leg + Vec3{0, 0.22f, 0}, {0.45f, 0.44f, 0.06f}, q});
+                        furniture[2].push_back({leg + Vec3{0, 0.6f, 0} + back * 0.24f, {0.05f, 0.5f, 0.05f}, q});
+                    }
+                } else {
+                    const Vec3 binAt = Ground(p - dir * 2.0f + sideOut * 0.3f, 0);
+                    furniture[1].push_back({binAt + Vec3{0, 0.45f, 0}, {0.5f, 0.9f, 0.5f}, q});
+                    furniture[2].push_back({binAt + Vec3{0, 0.93f, 0}, {0.56f, 0.06f, 0.56f}, q});
                 }
-                const Vec3 binAt = Ground(p - dir * 2.0f + sideOut * 0.3f, 0);
-                furniture[1].push_back({binAt + Vec3{0, 0.45f, 0}, {0.5f, 0.9f, 0.5f}, q});
-                furniture[2].push_back({binAt + Vec3{0, 0.93f, 0}, {0.56f, 0.06f, 0.56f}, q});
             }
         }
     }
@@ -768,9 +784,17 @@ void buildSurroundings(Context& ctx, const TownLayout& town) {
     game::DistantLandOptions options;
     options.innerRadius = town.halfExtent + 40;  // the town's grass ends here
     const game::DistantLand land = game::BuildDistantLand(options);
+    // Far past the shadowed ground, it neither casts nor receives. Apart from the town's merged
+    // surfaces, it keeps its own draws, so the town's can be cut into parts and culled.
     auto place = [&](const char* name, const MeshRef& mesh, engine::MaterialRef m) {
         SceneObject& o = staticObject(ctx, name, {});
-        show(ctx, o, mesh, {std::move(m)}).castShadows = false;
+        auto& r = o.addComponent<engine::MeshRenderer>();
+        r.mesh = mesh;
+        r.setSharedMaterials({std::move(m)});
+        r.isStatic = true;
+        r.castShadows = false;
+        r.receiveShadows = false;
+        ++ctx.renderers;
     };
     place("Hills", land.hills, material("hills", Color::white()));
     place("Tree Line", land.crowns, material("far leaves", Color::rgb8(66, 118, 58)));

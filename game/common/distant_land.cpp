@@ -80,7 +80,19 @@ DistantLand BuildDistantLand(const DistantLandOptions& o) {
 
     // Trees on the lower slopes: a trunk under two cones, each tree its own shade of green.
     const MeshRef cone = engine::meshes::cone(1, 1, 7);
-    const MeshRef trunk = engine::meshes::cylinder(1, 1, 5);
+    // Four-sided trunks without caps: their feet are in the hill and their tops in the crowns.
+    Mesh trunk;
+    {
+        const MeshRef post = engine::meshes::cylinder(1, 1, 4);
+        trunk.positions = post->positions;
+        trunk.normals = post->normals;
+        trunk.uvs = post->uvs;
+        for (size_t k = 0; k + 2 < post->indices.size(); k += 3) {
+            bool cap = true;
+            for (size_t j = k; j < k + 3; ++j) cap = cap && std::fabs(post->normals[post->indices[j]].y) > 0.5f;
+            if (!cap) trunk.indices.insert(trunk.indices.end(), post->indices.begin() + long(k), post->indices.begin() + long(k + 3));
+        }
+    }
     Mesh crowns, trunks;
     for (int k = 0; k < o.trees; ++k) {
         const float a = dice.next() * 2 * engine::kPi;
@@ -99,7 +111,7 @@ DistantLand BuildDistantLand(const DistantLandOptions& o) {
             const float s = shade * (0.7f + 0.3f * up);
             crowns.colors[v] = Color(s * warm, s, s * 0.9f, 1);
         }
-        trunks.append(*trunk, Mat4::trs(at + Vec3{0, 2.5f * size, 0}, {}, {0.3f * size, 5 * size, 0.3f * size}));
+        trunks.append(trunk, Mat4::trs(at + Vec3{0, 2.5f * size, 0}, {}, {0.3f * size, 5 * size, 0.3f * size}));
     }
     land.crowns = finished(std::move(crowns), "tree line");
     land.trunks = finished(std::move(trunks), "tree line trunks");

@@ -209,25 +209,21 @@ void main() {
 }
 )";
 
-inline const char* kFullscreenVertex = R"(#version 300 es
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
+// One triangle over the whole screen at depth `z` (normalised device coordinates).
+#define KR_FULLSCREEN_VERTEX_GLSL(z)                                                 \
+    "#version 300 es\n"                                                              \
+    "out vec2 vNdc;\n"                                                               \
+    "void main() {\n"                                                                \
+    "    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n" \
+    "    vNdc = p;\n"                                                                \
+    "    gl_Position = vec4(p, " z ", 1.0);\n"                                       \
+    "}\n"
+
+inline const char* kFullscreenVertex = KR_FULLSCREEN_VERTEX_GLSL("0.0");
 
 // The sky is drawn after the opaque scene at the far plane, so the depth test leaves only the
 // pixels nothing covers for its shader.
-inline const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
+inline const char* kSkyVertex = KR_FULLSCREEN_VERTEX_GLSL("1.0");
 
 inline const char* kSkyFragment = "#version 300 es\n"
                                   "precision highp float;\n" KR_TONE_GLSL R"(

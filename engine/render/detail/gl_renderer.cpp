@@ -27,6 +27,10 @@ namespace {
 
 constexpr int kMaxPointLights = 8;
 constexpr float kStaticCellSize = 128.0f;
+// Within a merged chunk, triangles are grouped on a finer grid so the frustum can leave out what
+// it does not see without another draw (see StaticChunk::cells).
+constexpr float kCullCellSize = 32.0f;
+constexpr int kTrianglesPerFlush = 12000;
 constexpr int kInstanceFloats = 28;  // model 16, colour 4, emission + receives-shadow 4, uv scale/offset 4
 
 struct MeshVertex {
@@ -121,6 +125,13 @@ struct Frustum {
         }
         return true;
     }
+    bool boxVisible(const Bounds& b) const {
+        for (const auto& p : planes) {
+            Vec3 far{p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y, p.n.z >= 0 ? b.max.z : b.min.z};
+            if (Vec3::dot(p.n, far) + p.d < 0) return false;
+        }
+        return true;
+    }
 };
 
 struct TextureEntry {
@@ -174,15 +185,29 @@ struct MeshEntry {
     uint64_t version = 0;
 };
 
+struct CullCell {
+    Bounds bounds;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
 struct StaticChunk {
     MaterialRef material;
     LayerMask layerBit = 1;
     bool receiveShadows = true;
     Bounds bounds;
     std::vector<MeshVertex> vertices;
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t> indices;  // kept after upload when the chunk has cells
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // A chunk spanning the ground (a whole town merged by material) has its triangles sorted by
+    // cell. When the frustum sees only some cells, their indices are copied into a second index
+    // buffer and drawn in the same one call: a software rasterizer sets up every triangle it is
+    // sent, seen or not, and that work grows with the triangles, not the draws.
+    std::vector<CullCell> cells;
+    GLuint visibleVao = 0, visibleIbo = 0;
+    std::vector<uint32_t> shownCells;  // the cells the second index buffer holds
+    GLsizei shownCount = 0;
 };
 
 struct StaticRecord {
@@ -245,7 +270,7 @@ struct TransparentItem {
 
 struct LitUniforms {
     GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, sunDir, sunColor, ambient, pointCount,
-        pointPos, pointColor, cameraPos, unlit, additive, fogMode, fogColor, fogParams, sceneExposure, alphaIsGlow;
+        pointPos, pointColor, cameraPos, unlit, textured, additive, fogMode, fogColor, fogParams, sceneExposure, alphaIsGlow;
 };
 
 // A colour target sampled by a later pass.
@@ -317,6 +342,10 @@ struct GlRenderer::State {
         StaticChunk* chunk;
     };
     std::vector<ChunkDraw> chunkOrder;
+    std::vector<uint32_t> visibleCells;
+    std::vector<std::pair<float, uint32_t>> cellOrder;
+    std::vector<uint32_t> visibleIndices;
+    int sentSinceFlush = 0;
     Mat4 shadowMatrix;
     int shadowMode = 0;
     int shadowAge = 0;  // frames since the shadow map was drawn
@@ -573,12 +602,111 @@ struct GlRenderer::State {
             glDeleteVertexArrays(1, &c.vao);
             glDeleteBuffers(1, &c.vbo);
             glDeleteBuffers(1, &c.ibo);
+            if (c.visibleVao) glDeleteVertexArrays(1, &c.visibleVao);
+            if (c.visibleIbo) glDeleteBuffers(1, &c.visibleIbo);
         }
         list.clear();
     }
 
+    // Sorts the chunk's triangles by the cell their centre falls in, and its vertices by first
+    // use, so each cell is one run of indices over a compact run of vertices.
+    static void sortIntoCells(StaticChunk& ch) {
+        const size_t tris = ch.indices.size() / 3;
+        ch.cells.clear();
+        if (tris < 2) return;
+        std::vector<std::pair<uint64_t, uint32_t>> keyed(tris);
+        for (size_t t = 0; t < tris; ++t) {
+            float x = 0, z = 0;
+            for (int k = 0; k < 3; ++k) {
+                const MeshVertex& v = ch.vertices[ch.indices[t * 3 + k]];
+                x += v.pos[0];
+                z += v.pos[2];
+            }
+            const auto cx = static_cast<int32_t>(std::floor(x / 3 / kCullCellSize));
+            const auto cz = static_cast<int32_t>(std::floor(z / 3 / kCullCellSize));
+            keyed[t] = {(uint64_t(uint32_t(cx)) << 32) | uint32_t(cz), static_cast<uint32_t>(t)};
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (keyed.front().first == keyed.back().first) return;  // one cell: the chunk's own bounds do
+
+        std::vector<uint32_t> indices;
+        indices.reserve(ch.indices.size());
+        std::vector<MeshVertex> vertices;
+        vertices.reserve(ch.vertices.size());
+        std::vector<uint32_t> remap(ch.vertices.size(), UINT32_MAX);
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
+                ch.cells.push_back({});
+                ch.cells.back().firstIndex = static_cast<uint32_t>(indices.size());
+            }
+            CullCell& cell = ch.cells.back();
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t src = ch.indices[size_t(keyed[i].second) * 3 + k];
+                if (remap[src] == UINT32_MAX) {
+                    remap[src] = static_cast<uint32_t>(vertices.size());
+                    vertices.push_back(ch.vertices[src]);
+                }
+                const Vec3 p{ch.vertices[src].pos[0], ch.vertices[src].pos[1], ch.vertices[src].pos[2]};
+                if (cell.indexCount == 0 && k == 0) cell.bounds.min = cell.bounds.max = p;
+                cell.bounds.encapsulate(p);
+                indices.push_back(remap[src]);
+            }
+            cell.indexCount += 3;
+        }
+        ch.indices = std::move(indices);
+        ch.vertices = std::move(vertices);
+    }
+
+    // Binds the chunk's vertex array for what the frustum sees of it and returns the indices to
+    // draw: all of them, those of the cells in view (nearest first when `eye` is given, so the
+    // depth test spares the shading behind), or none.
+    GLsizei bindVisible(StaticChunk& ch, const Frustum& fr, const Vec3* eye) {
+        if (ch.cells.empty()) {
+            glBindVertexArray(ch.vao);
+            return ch.indexCount;
+        }
+        visibleCells.clear();
+        for (uint32_t i = 0; i < ch.cells.size(); ++i) {
+            if (fr.boxVisible(ch.cells[i].bounds)) visibleCells.push_back(i);
+        }
+        if (visibleCells.empty()) return 0;
+        if (visibleCells.size() == ch.cells.size()) {
+            glBindVertexArray(ch.vao);
+            return ch.indexCount;
+        }
+        glBindVertexArray(ch.visibleVao);
+        // The same cells as last time keep their buffer: a view turns through many frames
+        // before another cell comes in or goes out.
+        if (visibleCells != ch.shownCells) {
+            ch.shownCells = visibleCells;
+            cellOrder.clear();
+            for (uint32_t i : visibleCells) {
+                const Bounds& b = ch.cells[i].bounds;
+                float d = 0;
+                if (eye) {
+                    const Vec3 nearest{std::clamp(eye->x, b.min.x, b.max.x), std::clamp(eye->y, b.min.y, b.max.y),
+                                       std::clamp(eye->z, b.min.z, b.max.z)};
+                    d = Vec3::distance(nearest, *eye);
+                }
+                cellOrder.push_back({d, i});
+            }
+            if (eye) std::stable_sort(cellOrder.begin(), cellOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            visibleIndices.clear();
+            for (const auto& [d, i] : cellOrder) {
+                const CullCell& c = ch.cells[i];
+                visibleIndices.insert(visibleIndices.end(), ch.indices.begin() + c.firstIndex,
+                                      ch.indices.begin() + c.firstIndex + c.indexCount);
+            }
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(visibleIndices.size() * sizeof(uint32_t)),
+                         visibleIndices.data(), GL_DYNAMIC_DRAW);
+            ch.shownCount = static_cast<GLsizei>(visibleIndices.size());
+        }
+        return ch.shownCount;
+    }
+
     void uploadChunks(std::vector<StaticChunk>& list) {
         for (auto& ch : list) {
+            sortIntoCells(ch);
             glGenVertexArrays(1, &ch.vao);
             glGenBuffers(1, &ch.vbo);
             glGenBuffers(1, &ch.ibo);
@@ -591,7 +719,13 @@ struct GlRenderer::State {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             ch.indexCount = static_cast<GLsizei>(ch.indices.size());
             ch.vertices = {};
-            ch.indices = {};
+            if (ch.cells.empty()) {
+                ch.indices = {};
+            } else {
+                glGenVertexArrays(1, &ch.visibleVao);
+                glGenBuffers(1, &ch.visibleIbo);
+                setupMeshVao(ch.visibleVao, ch.vbo, ch.visibleIbo);
+            }
         }
     }
 
@@ -802,10 +936,11 @@ struct GlRenderer::State {
         for (auto& ch : shadowChunks) {
             if (ch.indexCount == 0) continue;
             if (!fr.sphereVisible(ch.bounds.center(), ch.bounds.extents().length())) continue;
-            glBindVertexArray(ch.vao);
+            const GLsizei count = bindVisible(ch, fr, nullptr);
+            if (count == 0) continue;
             setConstantInstance(identity);
-            glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
-            countDraw(stats.shadowDrawCalls, ch.indexCount, 1);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            countDraw(stats.shadowDrawCalls, count, 1);
         }
         // Instanced casters grouped by mesh and submesh only: materials do not matter here.
         std::map<std::pair<MeshEntry*, int>, std::vector<float>> groups;
@@ -852,6 +987,12 @@ struct GlRenderer::State {
         }
     }
 
+    // A surface without a picture skips sampling: it would only read white.
+    void bindLitTexture(const ImageRef& img) {
+        glBindTexture(GL_TEXTURE_2D, texture(img));
+        glUniform1i(lit.textured, img ? 1 : 0);
+    }
+
     void setLitFrameUniforms(RenderService& service, const Camera& cam, const Mat4& viewProj, float additive) {
         glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj.m);
         glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
@@ -871,11 +1012,14 @@ struct GlRenderer::State {
         glUniform3f(lit.ambient, a.r, a.g, a.b);
         glUniform1f(lit.sceneExposure, exposure);
         glUniform1i(lit.alphaIsGlow, glowMask ? 1 : 0);
-        // The lamps nearest the camera.
+        // The lamps nearest the camera whose reach it sees: each lamp sent costs every pixel
+        // of the scene a round of the lighting loop, lit by it or not.
         Vec3 eye = cam.object().position();
+        const Frustum fr = Frustum::from(viewProj);
         std::vector<std::pair<float, Light*>> lamps;
         for (auto* l : service.lights()) {
             if (l->type != LightType::Point || !l->isActiveAndEnabled() || l->intensity <= 0 || l->range <= 0) continue;
+            if (!fr.sphereVisible(l->object().position(), l->range)) continue;
             float d = Vec3::distance(l->object().position(), eye) - l->range;
             lamps.push_back({d, l});
         }
@@ -1126,7 +1270,7 @@ struct GlRenderer::State {
             glBindVertexArray(k.mesh->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             bindInstances(offset);
-            glBindTexture(GL_TEXTURE_2D, texture(g.texture));
+            bindLitTexture(g.texture);
             glUniform1i(lit.unlit, k.unlit ? 1 : 0);
             if (k.doubleSided) glDisable(GL_CULL_FACE);
             if (k.mirrored) glFrontFace(GL_CCW);
@@ -1156,19 +1300,27 @@ struct GlRenderer::State {
         });
         for (const ChunkDraw& cd : chunkOrder) {
             auto& ch = *cd.chunk;
+            const GLsizei count = bindVisible(ch, fr, &eye);
+            if (count == 0) continue;
             const Material& m = *ch.material;
             float data[kInstanceFloats];
             instanceData(data, Mat4::identity(), m, ch.receiveShadows);
             putColor(data + 16, Color::white());  // each material's colour is in the vertices
-            glBindVertexArray(ch.vao);
             setConstantInstance(data);
-            glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+            bindLitTexture(m.mainTexture());
             glUniform1i(lit.unlit, m.unlit ? 1 : 0);
             if (m.doubleSided) glDisable(GL_CULL_FACE);
-            glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
             if (m.doubleSided) glEnable(GL_CULL_FACE);
-            countDraw(stats.sceneDrawCalls, ch.indexCount, 1);
+            countDraw(stats.sceneDrawCalls, count, 1);
             ++stats.staticBatches;
+            // A software rasterizer starts on a pass only when it is flushed; sent in parts, the
+            // scenery's first part is drawn while the rest is still being set up.
+            sentSinceFlush += count / 3;
+            if (sentSinceFlush >= kTrianglesPerFlush) {
+                glFlush();
+                sentSinceFlush = 0;
+            }
         }
 
         if (cam.clearFlags == CameraClear::Sky) {
@@ -1224,7 +1376,7 @@ struct GlRenderer::State {
                 instanceData(data, t.item->model, m, t.item->renderer->receiveShadows);
                 glBindVertexArray(t.mesh->vao);
                 setConstantInstance(data);
-                glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+                bindLitTexture(m.mainTexture());
                 glUniform1i(lit.unlit, m.unlit ? 1 : 0);
                 if (m.doubleSided) glDisable(GL_CULL_FACE);
                 if (t.item->mirrored) glFrontFace(GL_CCW);
@@ -1572,7 +1724,7 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     GLuint lp = s.litProgram;
     s.lit = {u(lp, "uViewProj"), u(lp, "uShadowMatrix"), u(lp, "uTex"), u(lp, "uShadowMap"), u(lp, "uShadowMode"),
              u(lp, "uShadowTexel"), u(lp, "uSunDir"), u(lp, "uSunColor"), u(lp, "uAmbient"), u(lp, "uPointCount"),
-             u(lp, "uPointPos"), u(lp, "uPointColor"), u(lp, "uCameraPos"), u(lp, "uUnlit"), u(lp, "uAdditive"),
+             u(lp, "uPointPos"), u(lp, "uPointColor"), u(lp, "uCameraPos"), u(lp, "uUnlit"), u(lp, "uTextured"), u(lp, "uAdditive"),
              u(lp, "uFogMode"), u(lp, "uFogColor"), u(lp, "uFogParams"), u(lp, "uSceneExposure"),
              u(lp, "uAlphaIsGlow")};
     s.shadowLightVP = u(s.shadowProgram, "uLightViewProj");

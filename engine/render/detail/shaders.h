@@ -55,13 +55,11 @@ layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUV;
 layout(location = 10) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vEmission;
-out vec4 vShadow;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -77,7 +75,6 @@ void main() {
     vec4 tint = iColor * aColor;
     vColor = vec4(toLinear(tint.rgb), tint.a);
     vEmission = vec4(toLinear(iEmission.rgb), iEmission.a);
-    vShadow = uShadowMatrix * w;
     gl_Position = uViewProj * w;
 }
 )";
@@ -90,8 +87,10 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vEmission;
-in vec4 vShadow;
 uniform sampler2D uTex;
+// Applied per pixel rather than passed from the vertices: each value passed costs a software
+// rasterizer set-up work for every triangle, and the triangles, not the pixels, hold it back.
+uniform mat4 uShadowMatrix;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uShadowMode;
 uniform vec2 uShadowTexel;
@@ -103,32 +102,42 @@ uniform vec4 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform vec3 uCameraPos;
 uniform int uUnlit;
+uniform int uTextured;
 uniform float uAdditive;
 // 1: the opaque pass marks how much each pixel glows in alpha, for the bloom.
 uniform int uAlphaIsGlow;
 out vec4 fragColor;
 
-// A loop rather than ifs: a software rasterizer shades a block of pixels together and runs both
+// Loops rather than ifs: a software rasterizer shades a block of pixels together and runs both
 // sides of every if, but it leaves a loop once no pixel of the block wants another round. So
-// pixels off the map, turned from the sun or not receiving shadows take no taps at all.
+// pixels off the map, turned from the sun or not receiving shadows take no taps at all, and the
+// four soft taps are taken only where the centre tap finds the block partly shadowed: in full
+// sun or full shade, most of the screen, they would all agree with it.
 float sunShadow(float ndl) {
-    vec3 sc = vShadow.xyz / vShadow.w;
+    vec4 shadowAt = uShadowMatrix * vec4(vWorld, 1.0);
+    vec3 sc = shadowAt.xyz / shadowAt.w;
     bool onMap = sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0;
-    int taps = (uShadowMode == 0 || vEmission.a < 0.5 || ndl <= 0.0 || !onMap) ? 0 : (uShadowMode == 1 ? 1 : 4);
+    int centre = (uShadowMode == 0 || vEmission.a < 0.5 || ndl <= 0.0 || !onMap) ? 0 : 1;
     float slope = 1.0 - clamp(ndl, 0.0, 1.0);
     float z = sc.z - (0.0006 + 0.0025 * slope);
-    vec2 o = uShadowMode == 1 ? vec2(0.0) : uShadowTexel * 0.75;
-    float s = 0.0;
+    float s = 1.0;
+    // The map has no mipmaps: an explicit level needs no derivatives in divergent flow.
+    for (int k = 0; k < centre; ++k) s = textureLod(uShadowMap, vec3(sc.xy, z), 0.0);
+    int taps = (centre == 1 && uShadowMode == 2 && s > 0.0 && s < 1.0) ? 4 : 0;
+    vec2 o = uShadowTexel * 0.75;
+    float soft = 0.0;
     for (int k = 0; k < taps; ++k) {
         vec2 d = vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
-        // The map has no mipmaps: an explicit level needs no derivatives in divergent flow.
-        s += textureLod(uShadowMap, vec3(sc.xy + d, z), 0.0);
+        soft += textureLod(uShadowMap, vec3(sc.xy + d, z), 0.0);
     }
-    return taps == 0 ? 1.0 : s / float(taps);
+    return taps == 0 ? s : soft / float(taps);
 }
 
 void main() {
-    vec4 tex = texture(uTex, vUV);
+    // A loop, not an if, for the software rasterizer (see sunShadow); the count is uniform, so
+    // the sampling's derivatives stay defined.
+    vec4 tex = vec4(1.0);
+    for (int k = 0; k < uTextured; ++k) tex = texture(uTex, vUV);
     vec4 base = vec4(toLinear(tex.rgb) * vColor.rgb, tex.a * vColor.a);
     vec3 c;
     if (uUnlit == 1) {
@@ -139,16 +148,17 @@ void main() {
         vec3 light = uAmbient;
         float ndl = dot(n, -uSunDir);
         light += uSunColor * max(ndl, 0.0) * sunShadow(ndl);
-        for (int i = 0; i < 8; ++i) {
-            if (i >= uPointCount) break;
+        for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i].xyz - vWorld;
-            float dist = length(d);
-            float r = uPointPos[i].w;
-            if (dist >= r) continue;
-            float t = dist / r;
-            float att = (1.0 - t * t);
-            att *= att;
-            light += uPointColor[i] * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+            float dist2 = dot(d, d);
+            float r2 = uPointPos[i].w * uPointPos[i].w;
+            // One round or none, as in sunShadow: the blocks beyond the lamp's reach, most of
+            // the screen, skip the lighting.
+            for (int k = 0; k < (dist2 < r2 ? 1 : 0); ++k) {
+                float att = 1.0 - dist2 / r2;
+                att *= att;
+                light += uPointColor[i] * att * max(dot(n, d * inversesqrt(max(dist2, 1e-8))), 0.0);
+            }
         }
         c = base.rgb * light;
     }
@@ -352,7 +362,9 @@ out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // The neighbourhood is read texel by texel (no filtering: far cheaper on software renderers);
-// only the final blend along the edge filters.
+// only the final blend along the edge filters. That blend sits in a loop of one round or none
+// rather than behind an if: a software rasterizer runs both sides of an if for a whole block of
+// pixels, but leaves a loop at once when no pixel of the block is on an edge, as most are not.
 vec3 smoothEdges(vec2 uv, vec3 m) {
     vec2 t = uSceneTexel;
     ivec2 at = ivec2(uv / t);
@@ -364,15 +376,21 @@ vec3 smoothEdges(vec2 uv, vec3 m) {
     float lM = luma(m);
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (hi - lo < max(0.0312, hi * 0.125)) return m;
-    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * t;
-    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
-    float lb = luma(b);
-    return (lb < lo || lb > hi) ? a : b;
+    int rounds = hi - lo < max(0.0312, hi * 0.125) ? 0 : 1;
+    vec3 result = m;
+    for (int k = 0; k < rounds; ++k) {
+        vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+        float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+        float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+        dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * t;
+        // The scene has no mipmaps: an explicit level needs no derivatives in divergent flow.
+        vec3 a = 0.5 * (textureLod(uScene, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
+                        textureLod(uScene, uv + dir * (2.0 / 3.0 - 0.5), 0.0).rgb);
+        vec3 b = a * 0.5 + 0.25 * (textureLod(uScene, uv - dir * 0.5, 0.0).rgb + textureLod(uScene, uv + dir * 0.5, 0.0).rgb);
+        float lb = luma(b);
+        result = (lb < lo || lb > hi) ? a : b;
+    }
+    return result;
 }
 
 void main() {

@@ -337,6 +337,27 @@ TEST_F(RenderPixels, PointLampLightsOnlyWhenEnabled) {
     EXPECT_TRUE(isBlack(pixel(below.x, below.y)));
 }
 
+// A lamp behind the camera still lights the ground in view when its reach comes into it; one
+// whose reach stays out of view changes nothing.
+TEST_F(RenderPixels, LampBehindTheCameraLightsWhatItReachesInView) {
+    render().settings().ambientColor = Color::black();
+    auto& cam = makeCamera({0, 3, 0}, {30, 0, 0});
+    auto& ground = world().createObject("Ground");
+    ground.addComponent<MeshRenderer>(meshes::plane({60, 60}), std::make_shared<Material>("g", Color::white()));
+    auto& lampObj = world().createObject("Lamp");
+    lampObj.setPosition({0, 1, -2});  // behind the camera
+    auto& lamp = lampObj.addComponent<Light>();
+    lamp.range = 12;
+    world().flushCreated();
+    Vec3 near = cam.worldToScreenPoint({0, 0, 6});
+    ASSERT_GT(near.z, 0);
+    frame();
+    EXPECT_GT(pixel(near.x, near.y).r, 0.1f) << "lit from behind the camera";
+    lamp.range = 1.5f;  // now reaches nothing in view
+    frame();
+    EXPECT_TRUE(isBlack(pixel(near.x, near.y)));
+}
+
 TEST_F(RenderPixels, StaticBoxMovedLaterIsDrawnWhereItIsNow) {
     auto& cam = makeCamera({});
     auto& box = makeBox({-2, 0, 6}, unlit(Color::red()));
@@ -384,6 +405,46 @@ TEST_F(RenderPixels, StaticSurfacesOfManyColoursShareADrawAndFollowTheirMaterial
     frame();
     EXPECT_TRUE(isRed(at(2))) << "the changed material";
     EXPECT_GT(at(3.5f).b, 0.8f) << "the others as they were";
+}
+
+// A town merged into one static mesh is still sent only in the parts the camera sees, in the
+// same single draw, and whatever turns into view is drawn on that frame.
+TEST_F(RenderPixels, OneStaticMeshSpanningTheGroundIsSentOnlyWhereSeen) {
+    auto& cam = makeCamera({});
+    auto town = std::make_shared<Mesh>();
+    const Vec3 spots[] = {{0, 0, 40}, {40, 0, 0}, {0, 0, -40}, {-40, 0, 0}};  // north, east, south, west
+    for (Vec3 at : spots) town->append(*meshes::box({4, 4, 4}), Mat4::trs(at, Quat::identity(), {1, 1, 1}));
+    town->finish();
+    auto& o = world().createObject("Town");
+    auto& r = o.addComponent<MeshRenderer>(town, unlit(Color::red()));
+    r.isStatic = true;
+    world().flushCreated();
+    const int all = static_cast<int>(town->triangleCount());
+
+    struct Case {
+        const char* name;
+        float yaw;
+    };
+    // Round and back: a view that comes back must not be drawn from a stale choice.
+    for (Case c : {Case{"north", 0}, Case{"east", 90}, Case{"south", 180}, Case{"west", 270}, Case{"north again", 0}}) {
+        SCOPED_TRACE(c.name);
+        cam.object().setEulerAngles({0, c.yaw, 0});
+        frame();
+        const Vec3 ahead = cam.object().forward() * 40.0f;
+        Vec3 p = cam.worldToScreenPoint(ahead);
+        EXPECT_TRUE(isRed(pixel(p.x, p.y))) << "the box ahead";
+        EXPECT_EQ(render().stats().staticBatches, 1);
+        EXPECT_LE(render().stats().triangles, all / 2) << "the boxes behind and beside are not sent";
+    }
+    // From far off all four are in view: the whole mesh goes in its one draw.
+    cam.object().setPosition({0, 90, 0});
+    cam.object().setEulerAngles({90, 0, 0});
+    frame();
+    for (Vec3 at : spots) {
+        Vec3 p = cam.worldToScreenPoint(at);
+        EXPECT_TRUE(isRed(pixel(p.x, p.y)));
+    }
+    EXPECT_GE(render().stats().triangles, all);
 }
 
 TEST_F(RenderPixels, CullingMaskHidesOtherLayers) {

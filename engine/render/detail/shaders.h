@@ -110,27 +110,25 @@ out vec4 fragColor;
 
 // Loops rather than ifs: a software rasterizer shades a block of pixels together and runs both
 // sides of every if, but it leaves a loop once no pixel of the block wants another round. So
-// pixels off the map, turned from the sun or not receiving shadows take no taps at all, and the
-// four soft taps are taken only where the centre tap finds the block partly shadowed: in full
-// sun or full shade, most of the screen, they would all agree with it.
+// pixels off the map, turned from the sun or not receiving shadows take no taps at all, and of
+// the four soft taps the second pair is taken only where the first (two opposite corners)
+// disagree: in full sun or full shade, most of the screen, all four would agree.
 float sunShadow(float ndl) {
     vec4 shadowAt = uShadowMatrix * vec4(vWorld, 1.0);
     vec3 sc = shadowAt.xyz / shadowAt.w;
     bool onMap = sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0;
-    int centre = (uShadowMode == 0 || vEmission.a < 0.5 || ndl <= 0.0 || !onMap) ? 0 : 1;
+    int first = (uShadowMode == 0 || vEmission.a < 0.5 || ndl <= 0.0 || !onMap) ? 0 : (uShadowMode == 1 ? 1 : 2);
     float slope = 1.0 - clamp(ndl, 0.0, 1.0);
     float z = sc.z - (0.0006 + 0.0025 * slope);
-    float s = 1.0;
+    vec2 o = uShadowMode == 1 ? vec2(0.0) : uShadowTexel * 0.75;
+    float s = 0.0;
     // The map has no mipmaps: an explicit level needs no derivatives in divergent flow.
-    for (int k = 0; k < centre; ++k) s = textureLod(uShadowMap, vec3(sc.xy, z), 0.0);
-    int taps = (centre == 1 && uShadowMode == 2 && s > 0.0 && s < 1.0) ? 4 : 0;
-    vec2 o = uShadowTexel * 0.75;
-    float soft = 0.0;
-    for (int k = 0; k < taps; ++k) {
-        vec2 d = vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
-        soft += textureLod(uShadowMap, vec3(sc.xy + d, z), 0.0);
+    for (int k = 0; k < first; ++k) s += textureLod(uShadowMap, vec3(sc.xy + (k == 0 ? -o : o), z), 0.0);
+    int more = (first == 2 && s > 0.0 && s < 2.0) ? 2 : 0;
+    for (int k = 0; k < more; ++k) {
+        s += textureLod(uShadowMap, vec3(sc.xy + (k == 0 ? vec2(o.x, -o.y) : vec2(-o.x, o.y)), z), 0.0);
     }
-    return taps == 0 ? s : soft / float(taps);
+    return first == 0 ? 1.0 : s / float(first + more);
 }
 
 void main() {

@@ -993,7 +993,8 @@ struct GlRenderer::State {
         glUniform1i(lit.textured, img ? 1 : 0);
     }
 
-    void setLitFrameUniforms(RenderService& service, const Camera& cam, const Mat4& viewProj, float additive) {
+    void setLitFrameUniforms(RenderService& service, const Camera& cam, const Mat4& viewProj, const Frustum& fr,
+                             float additive) {
         glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj.m);
         glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
         glUniform1i(lit.tex, 0);
@@ -1015,7 +1016,6 @@ struct GlRenderer::State {
         // The lamps nearest the camera whose reach it sees: each lamp sent costs every pixel
         // of the scene a round of the lighting loop, lit by it or not.
         Vec3 eye = cam.object().position();
-        const Frustum fr = Frustum::from(viewProj);
         std::vector<std::pair<float, Light*>> lamps;
         for (auto* l : service.lights()) {
             if (l->type != LightType::Point || !l->isActiveAndEnabled() || l->intensity <= 0 || l->range <= 0) continue;
@@ -1215,7 +1215,7 @@ struct GlRenderer::State {
         Vec3 fwd = cam.object().forward();
 
         glUseProgram(litProgram);
-        setLitFrameUniforms(service, cam, viewProj, 0);
+        setLitFrameUniforms(service, cam, viewProj, fr, 0);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);

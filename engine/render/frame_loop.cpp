@@ -18,6 +18,8 @@ int runFrameLoop(World& world, Window* window, const FrameLoopOptions& options) 
     auto* renderer = world.service<RenderService>();
     int framesRun = 0;
     auto last = Clock::now();
+    // The picture taken on exit may be of whichever frame turns out to be the last.
+    if (renderer && !options.screenshotOnExit.empty()) renderer->setKeepFrames(true);
     while (!world.quitRequested() && (options.frames < 0 || framesRun < options.frames)) {
         if (options.beforeFrame) options.beforeFrame();
         bool screenshot = false;
@@ -37,6 +39,7 @@ int runFrameLoop(World& world, Window* window, const FrameLoopOptions& options) 
                 continue;
             }
         }
+        if (screenshot && renderer) renderer->keepNextFrame();
         int target = world.time().targetFrameRate;
         float dt;
         if (window && !options.fixedStep) {

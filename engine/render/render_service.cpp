@@ -176,7 +176,9 @@ void RenderService::render(World& world) {
     if (!gl_) return;
     if (window_->minimized()) return;
     window_->makeCurrent();
-    gl_->renderFrame(*this, world);
+    const bool keep = keepNext_ || keepAll_;
+    keepNext_ = false;
+    gl_->renderFrame(*this, world, keep);
     world.frameStats().drawCalls = stats_.drawCalls;
     world.frameStats().overlayDrawCalls = stats_.overlayDrawCalls;
     world.frameStats().triangles = stats_.triangles;
@@ -189,15 +191,24 @@ void RenderService::sceneUnloaded(World&) {
     if (gl_) gl_->trimCaches();
 }
 
+bool RenderService::lastFrameReadable() const {
+    if (gl_->frameKept() || window_->keepsBufferThroughSwap()) return true;
+    Log::warning("RenderService: the last frame was shown without being kept and cannot be read back; "
+                 "call keepNextFrame before it is drawn");
+    return false;
+}
+
 Image RenderService::captureFrame() const {
     if (!gl_) return {};
-    if (window_) window_->makeCurrent();
+    window_->makeCurrent();
+    if (!lastFrameReadable()) return {};
     return gl_->capture();
 }
 
 Color RenderService::readPixel(int x, int y) const {
     if (!gl_) return Color::clear();
-    if (window_) window_->makeCurrent();
+    window_->makeCurrent();
+    if (!lastFrameReadable()) return Color::clear();
     return gl_->readPixel(x, y);
 }
 
@@ -208,7 +219,7 @@ bool RenderService::saveScreenshot(const std::filesystem::path& path) const {
     }
     Image img = captureFrame();
     if (img.width <= 0 || img.height <= 0) {
-        Log::warning("Screenshot '{}' not written: no frame has been drawn yet", path.string());
+        Log::warning("Screenshot '{}' not written: there is no frame to read", path.string());
         return false;
     }
     std::error_code ec;

@@ -143,7 +143,14 @@ public:
     void drawScreenPictureTopLeft(const ImageRef& image, Vec4 rect, float clockwiseDegrees, Vec2 pivot,
                                   Color color = Color::white());
 
-    // The last drawn frame (rows bottom-up, like engine::Image); empty when headless.
+    // Frames that end in a full-screen pass go straight into the window's buffer, which a window
+    // on screen may lose when it is shown. To capture a frame there after it is shown (a
+    // screenshot), ask for it to be kept before it is drawn: the next frame, or all of them.
+    void keepNextFrame() { keepNext_ = true; }
+    void setKeepFrames(bool on) { keepAll_ = on; }
+
+    // The last drawn frame (rows bottom-up, like engine::Image); empty when headless, or (logged)
+    // when it was shown on screen without being kept.
     Image captureFrame() const;
     // A pixel of the last drawn frame (origin bottom-left); clear when headless or outside.
     Color readPixel(int x, int y) const;
@@ -198,9 +205,12 @@ public:
     }
 
 private:
+    bool lastFrameReadable() const;
 
     Window* window_;
     std::unique_ptr<detail::GlRenderer> gl_;
+    bool keepNext_ = false;
+    bool keepAll_ = false;
     RenderSettings settings_;
     RenderStats stats_;
     std::vector<QualityLevel> qualities_;

@@ -5,6 +5,8 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <string_view>
+
 namespace engine {
 
 namespace {
@@ -63,6 +65,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->keepsBuffer_ = driver && std::string_view(driver) == "offscreen";
     auto str = [](GLenum e) {
         const GLubyte* s = glGetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();

@@ -49,6 +49,10 @@ public:
     // Handles window events (size, minimise, focus, close) and passes every event on.
     void pollEvents(const std::function<void(const SDL_Event&)>& handler = {});
     void swap();
+    // What was drawn into the window's buffer can still be read after swap(): true for the
+    // offscreen driver, whose buffer is a plain surface that is never shown. Windows on screen
+    // hand their buffer to the display and may get it back wiped.
+    bool keepsBufferThroughSwap() const { return keepsBuffer_; }
     void makeCurrent();
     // Width, height and hasWindow for the world.
     void updateDisplay(Display& display) const;
@@ -71,6 +75,7 @@ private:
     bool vsync_ = true;
     bool closeRequested_ = false;
     bool resized_ = false;
+    bool keepsBuffer_ = false;
     std::string glVersion_;
     std::string glRenderer_;
 };

@@ -301,9 +301,15 @@ struct GlRenderer::State {
     GLuint effectVao = 0, effectVbo = 0, effectIbo = 0;
     GLuint screenVao = 0, screenVbo = 0, screenIbo = 0;
 
-    // Frame target (what is presented and captured) and the scaled scene target.
+    // A frame whose last step is a full-screen pass (scaled or post-processed) is drawn straight
+    // into the window's buffer: copying it there from a target of its own costs a software
+    // renderer as much as a pass. Frames drawn in one go, or kept for a capture after the swap,
+    // use this target and are copied at the end.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+    int frameFboW = 0, frameFboH = 0;
     int frameW = 0, frameH = 0;
+    bool windowBufferUsable = false;  // the window's own framebuffer is complete
+    GLuint frameTarget = 0;           // where this frame goes and the last one is: 0 or frameFbo
     // Scaled or post-processed frames draw the scene here first (a texture, so passes can read it).
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneW = 0, sceneH = 0;
@@ -1546,7 +1552,7 @@ struct GlRenderer::State {
                 srcH = bloom[i].h;
             }
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameTarget);
         glViewport(0, 0, frameWidth, frameHeight);
         glUseProgram(postProgram);
         glUniform1i(postScene, 0);
@@ -1793,6 +1799,8 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ScreenVertexGpu), reinterpret_cast<void*>(offsetof(ScreenVertexGpu, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.screenIbo);
     glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.windowBufferUsable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     s.ok = glGetError() == GL_NO_ERROR;
     if (!s.ok) Log::error("Renderer: GL error while setting up");
 }
@@ -1832,6 +1840,8 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::ok() const { return s_->ok; }
 
+bool GlRenderer::frameKept() const { return s_->framePresent && s_->frameTarget != 0; }
+
 void GlRenderer::trimCaches() {
     State& s = *s_;
     s.shadowValid = false;  // a new scene must not show the last one's shadows
@@ -1855,16 +1865,13 @@ void GlRenderer::trimCaches() {
     }
 }
 
-void GlRenderer::renderFrame(RenderService& service, World& world) {
+void GlRenderer::renderFrame(RenderService& service, World& world, bool keepFrame) {
     State& s = *s_;
     s.stats = {};
     const Display& display = world.display();
     int w = std::max(display.width, 1), h = std::max(display.height, 1);
-    if (w != s.frameW || h != s.frameH) {
-        State::makeTarget(s.frameFbo, s.frameColor, s.frameDepth, w, h);
-        s.frameW = w;
-        s.frameH = h;
-    }
+    s.frameW = w;
+    s.frameH = h;
     const QualityLevel& q = service.appliedQuality();
     float scale = std::clamp(q.resolutionScale, 0.25f, 1.0f);
     int sw = std::max(1, mathf::roundToInt(static_cast<float>(w) * scale));
@@ -1874,6 +1881,14 @@ void GlRenderer::renderFrame(RenderService& service, World& world) {
     const bool post = q.bloom || q.antiAliasing;
     const bool offFrame = scaled || post;
     if (offFrame && (sw != s.sceneW || sh != s.sceneH)) s.makeSceneTarget(sw, sh);
+    const bool direct = offFrame && !keepFrame && s.windowBufferUsable;
+    if (!direct && (w != s.frameFboW || h != s.frameFboH)) {
+        State::makeTarget(s.frameFbo, s.frameColor, s.frameDepth, w, h);
+        s.frameFboW = w;
+        s.frameFboH = h;
+    }
+    const GLuint frameFbo = direct ? 0 : s.frameFbo;
+    s.frameTarget = frameFbo;
     s.glowMask = q.bloom;
     s.exposure = std::max(service.settings().exposure, 0.0f);
     if (++s.frames % 600 == 0) trimCaches();
@@ -1916,16 +1931,18 @@ void GlRenderer::renderFrame(RenderService& service, World& world) {
         s.postProcess(q, w, h);
     } else if (offFrame) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     s.drawOverlays(service, world);
 
-    // Present: the frame target stays intact for screenshots and read-backs.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!direct) {
+        // Present: the frame target stays intact for screenshots and read-backs.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.framePresent = true;
 
@@ -1941,7 +1958,7 @@ Image GlRenderer::capture() const {
     const State& s = *s_;
     if (!s.framePresent) return {};
     Image img("frame", s.frameW, s.frameH);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameTarget);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, s.frameW, s.frameH, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -1953,7 +1970,7 @@ Color GlRenderer::readPixel(int x, int y) const {
     const State& s = *s_;
     if (!s.framePresent || x < 0 || y < 0 || x >= s.frameW || y >= s.frameH) return Color::clear();
     uint8_t px[4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameTarget);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

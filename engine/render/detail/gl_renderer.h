@@ -21,7 +21,13 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     bool ok() const;
-    void renderFrame(RenderService& service, World& world);
+    // `keepFrame`: draw the frame into a target of its own and copy it to the window, so that it
+    // can still be read after the swap. Otherwise a frame that ends in a full-screen pass is
+    // drawn straight into the window's buffer.
+    void renderFrame(RenderService& service, World& world, bool keepFrame);
+    // The last frame is in its own target rather than only in the window's buffer.
+    bool frameKept() const;
+    // Read from where the last frame was drawn.
     Image capture() const;
     Color readPixel(int x, int y) const;
     void trimCaches();

@@ -7,6 +7,7 @@
 #include "engine/render/textures.h"
 #include "render_fixture.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 #include <filesystem>
@@ -597,6 +598,53 @@ TEST_F(RenderPixels, LowQualityStillPutsTheBoxInPlace) {
     Vec2 seen = centroid(img, isRed);
     EXPECT_NEAR(seen.x, expected.x, 2.0f);
     EXPECT_NEAR(seen.y, expected.y, 2.0f);
+}
+
+// A frame that ends in a full-screen pass goes straight to the window; one kept for a capture
+// goes through a target of its own. Both must show the same picture, overlays included.
+TEST_F(RenderPixels, AKeptFrameShowsWhatAFrameDrawnStraightToTheWindowShows) {
+    auto& cam = makeCamera({});
+    cam.backgroundColor = Color::blue();
+    makeBox({1, 0.5f, 6}, unlit(Color::red()), {0.8f, 0.8f, 0.8f});
+    auto& drawer = world().createObject("UI").addComponent<OverlayDrawer>();
+    world().flushCreated();
+    const Vec2 corners[4] = {{0, 0}, {40, 0}, {40, 10}, {0, 10}};
+    const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    drawer.list.addQuad(nullptr, corners, uvs, Color::green());
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(render().qualityLevels()[static_cast<size_t>(level)].name);
+        render().setQualityLevel(level);
+        frame();
+        Image straight = render().captureFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);  // wipe what the straight frame left in the window
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        render().keepNextFrame();
+        frame();
+        Image kept = render().captureFrame();
+        // What the window itself shows of the kept frame.
+        uint8_t shown[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(20, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
+        EXPECT_GT(shown[1], 230) << "the kept frame is shown in the window too";
+        frame();  // and back to straight
+        Image again = render().captureFrame();
+        ASSERT_EQ(straight.width, kWidth);
+        ASSERT_EQ(kept.width, kWidth);
+        ASSERT_EQ(again.width, kWidth);
+        int redStraight = 0, redKept = 0;
+        centroid(straight, isRed, &redStraight);
+        centroid(kept, isRed, &redKept);
+        EXPECT_GT(redStraight, 50);
+        EXPECT_EQ(redKept, redStraight);
+        EXPECT_GT(kept.pixel(20, 5).g, 0.9f) << "the overlay is on the kept frame";
+        EXPECT_GT(straight.pixel(20, 5).g, 0.9f);
+        EXPECT_GT(kept.pixel(150, 110).b, 0.5f);
+        for (size_t i = 0; i < straight.rgba.size(); ++i) {
+            ASSERT_NEAR(straight.rgba[i], kept.rgba[i], 2) << "byte " << i;
+            ASSERT_EQ(straight.rgba[i], again.rgba[i]) << "byte " << i;
+        }
+    }
 }
 
 TEST_F(RenderPixels, ScreenshotIsWrittenAsPngTopRowFirst) {

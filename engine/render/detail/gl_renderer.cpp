@@ -193,6 +193,7 @@ struct CullCell {
 
 struct StaticChunk {
     MaterialRef material;
+    bool doubleSided = false;  // shadow chunks: casters seen from both sides
     LayerMask layerBit = 1;
     bool receiveShadows = true;
     Bounds bounds;
@@ -228,6 +229,16 @@ struct DynamicItem {
     float radius;
     LayerMask layerBit;
     bool mirrored;  // negative scale: the winding is inside out
+};
+
+struct ShadowGroupKey {
+    MeshEntry* mesh;
+    int submesh;
+    bool doubleSided;
+    bool mirrored;
+    bool operator<(const ShadowGroupKey& o) const {
+        return std::tie(mesh, submesh, doubleSided, mirrored) < std::tie(o.mesh, o.submesh, o.doubleSided, o.mirrored);
+    }
 };
 
 struct GroupKey {
@@ -780,7 +791,7 @@ struct GlRenderer::State {
             }
         };
         std::map<Key, size_t> index;
-        std::map<std::pair<int, int>, size_t> shadowIndex;
+        std::map<std::tuple<int, int, bool>, size_t> shadowIndex;
         for (const StaticRecord& rec : staticRecords) {
             MeshRenderer* r = rec.renderer;
             const MeshRef& m = r->mesh;
@@ -810,8 +821,11 @@ struct GlRenderer::State {
                 }
                 appendSubmesh(chunks[it->second], *m, m->submesh(s), model, normalMatrix, mirrored, mat->color());
                 if (r->castShadows) {
-                    auto [sit, sfresh] = shadowIndex.try_emplace({cx, cz}, shadowChunks.size());
-                    if (sfresh) shadowChunks.emplace_back();
+                    auto [sit, sfresh] = shadowIndex.try_emplace({cx, cz, mat->doubleSided}, shadowChunks.size());
+                    if (sfresh) {
+                        shadowChunks.emplace_back();
+                        shadowChunks.back().doubleSided = mat->doubleSided;
+                    }
                     appendSubmesh(shadowChunks[sit->second], *m, m->submesh(s), model, normalMatrix, mirrored);
                 }
             }
@@ -932,7 +946,12 @@ struct GlRenderer::State {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
+        // Only the faces turned to the sun: for a closed shape the nearest surface the map keeps
+        // is one of them anyway, and the faces turned away, as many again, would be set up and
+        // filled for nothing. Double-sided surfaces cast from either side.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(shadowProgram);
@@ -945,18 +964,22 @@ struct GlRenderer::State {
             const GLsizei count = bindVisible(ch, fr, nullptr);
             if (count == 0) continue;
             setConstantInstance(identity);
+            if (ch.doubleSided) glDisable(GL_CULL_FACE);
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            if (ch.doubleSided) glEnable(GL_CULL_FACE);
             countDraw(stats.shadowDrawCalls, count, 1);
         }
-        // Instanced casters grouped by mesh and submesh only: materials do not matter here.
-        std::map<std::pair<MeshEntry*, int>, std::vector<float>> groups;
+        // Instanced casters grouped by mesh and submesh, and by which faces they show: other than
+        // that, materials do not matter here.
+        std::map<ShadowGroupKey, std::vector<float>> groups;
         for (auto& d : dynamicItems) {
             if (d.renderer->isStatic || !d.renderer->castShadows || !fr.sphereVisible(d.center, d.radius)) continue;
             MeshEntry* me = mesh(d.renderer->mesh);
             if (!me) continue;
             for (int s = 0; s < d.renderer->mesh->submeshCount(); ++s) {
-                if (materialFor(service, *d.renderer, s)->transparent()) continue;
-                auto& v = groups[{me, s}];
+                const Material& mat = *materialFor(service, *d.renderer, s);
+                if (mat.transparent()) continue;
+                auto& v = groups[{me, s, mat.doubleSided, d.mirrored}];
                 v.insert(v.end(), d.model.m, d.model.m + 16);
                 v.resize(v.size() + (kInstanceFloats - 16), 0.0f);
             }
@@ -967,8 +990,7 @@ struct GlRenderer::State {
         shadowMode = q.softShadows ? 2 : 1;
     }
 
-    void drawInstanceGroups(std::map<std::pair<MeshEntry*, int>, std::vector<float>>& groups, RenderService&,
-                            int& bucket) {
+    void drawInstanceGroups(std::map<ShadowGroupKey, std::vector<float>>& groups, RenderService&, int& bucket) {
         std::vector<float>& all = instanceUpload;
         all.clear();
         for (auto& [k, v] : groups) all.insert(all.end(), v.begin(), v.end());
@@ -977,16 +999,20 @@ struct GlRenderer::State {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(float)), all.data(), GL_STREAM_DRAW);
         size_t offset = 0;
         for (auto& [k, v] : groups) {
-            MeshEntry* me = k.first;
+            MeshEntry* me = k.mesh;
             auto m = me->mesh.lock();
             GLsizei count = static_cast<GLsizei>(v.size() / kInstanceFloats);
             if (m) {
-                SubMesh sm = m->submesh(k.second);
+                SubMesh sm = m->submesh(k.submesh);
                 glBindVertexArray(me->vao);
                 glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
                 bindInstances(offset);
+                if (k.doubleSided) glDisable(GL_CULL_FACE);
+                if (k.mirrored) glFrontFace(GL_CCW);
                 glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                                         reinterpret_cast<void*>(sm.firstIndex * sizeof(uint32_t)), count);
+                if (k.mirrored) glFrontFace(GL_CW);
+                if (k.doubleSided) glEnable(GL_CULL_FACE);
                 countDraw(bucket, static_cast<GLsizei>(sm.indexCount), count);
             }
             offset += v.size();

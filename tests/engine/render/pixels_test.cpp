@@ -317,6 +317,57 @@ TEST_F(RenderPixels, SunLightsFacesTowardsItAndCastsShadows) {
     }
 }
 
+// The shadow map keeps only the faces turned to the sun; a sheet with one face (turned up), a
+// double-sided one turned down, and shapes drawn mirrored must all still cast.
+TEST_F(RenderPixels, SheetsAndMirroredShapesCastShadowsFromTheFacesTheyShow) {
+    struct Case {
+        const char* name;
+        bool sheet;  // a plane; otherwise a flat box
+        Vec3 euler;
+        Vec3 scale;
+        bool doubleSided;
+        bool isStatic;
+    };
+    const Case cases[] = {
+        {"sheet turned up", true, {}, {1, 1, 1}, false, false},
+        {"static sheet turned up", true, {}, {1, 1, 1}, false, true},
+        {"double-sided sheet turned down", true, {180, 0, 0}, {1, 1, 1}, true, false},
+        {"static double-sided sheet turned down", true, {180, 0, 0}, {1, 1, 1}, true, true},
+        {"mirrored sheet turned up", true, {}, {-1, 1, 1}, false, false},
+        {"static mirrored sheet turned up", true, {}, {-1, 1, 1}, false, true},
+        {"box", false, {}, {1, 1, 1}, false, false},
+    };
+    render().settings().ambientColor = Color::gray(0.2f);
+    auto& sunObj = world().createObject("Sun");
+    sunObj.setEulerAngles({90, 0, 0});
+    auto& sun = sunObj.addComponent<Light>();
+    sun.type = LightType::Directional;
+    sun.intensity = 1;
+    sun.shadows = true;
+    auto& cam = makeCamera({0, 8, -8}, {45, 0, 0});
+    cam.farClipPlane = 100;
+    auto grey = std::make_shared<Material>("ground", Color::white());
+    world().createObject("Ground").addComponent<MeshRenderer>(meshes::plane({40, 40}), grey);
+    const Vec3 shaded = cam.worldToScreenPoint({0, 0, -0.6f});
+    const Vec3 open = cam.worldToScreenPoint({4, 0, -0.6f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cover = std::make_shared<Material>("cover", Color::white());
+        cover->doubleSided = c.doubleSided;
+        auto& o = world().createObject("Cover");
+        o.setPosition({0, 2, 0});
+        o.setEulerAngles(c.euler);
+        o.setLocalScale(c.scale);
+        auto& r = o.addComponent<MeshRenderer>(c.sheet ? meshes::plane({2, 2}) : meshes::box({2, 0.5f, 2}), cover);
+        r.isStatic = c.isStatic;
+        world().flushCreated();
+        frame();
+        EXPECT_GT(pixel(open.x, open.y).r, 0.9f);
+        EXPECT_NEAR(pixel(shaded.x, shaded.y).r, 0.2f, 0.05f) << "shadowed";
+        world().destroyImmediate(o);
+    }
+}
+
 TEST_F(RenderPixels, PointLampLightsOnlyWhenEnabled) {
     render().settings().ambientColor = Color::black();
     auto& cam = makeCamera({0, 5, -5}, {45, 0, 0});

@@ -382,11 +382,11 @@ vec3 smoothEdges(vec2 uv, vec3 m) {
         float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
         dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * t;
         // The scene has no mipmaps: an explicit level needs no derivatives in divergent flow.
-        vec3 a = 0.5 * (textureLod(uScene, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
+        // Two reads along the edge, not four: textured walls and grass put some edge into most
+        // blocks of pixels, so the blend runs nearly everywhere, and the wider pair only softened
+        // long, nearly level edges a little more.
+        result = 0.5 * (textureLod(uScene, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
                         textureLod(uScene, uv + dir * (2.0 / 3.0 - 0.5), 0.0).rgb);
-        vec3 b = a * 0.5 + 0.25 * (textureLod(uScene, uv - dir * 0.5, 0.0).rgb + textureLod(uScene, uv + dir * 0.5, 0.0).rgb);
-        float lb = luma(b);
-        result = (lb < lo || lb > hi) ? a : b;
     }
     return result;
 }

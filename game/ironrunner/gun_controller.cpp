@@ -9,7 +9,6 @@
 #include "engine/render/effects.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_service.h"
 #include "game/common/modal_panel.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/game_canvas.h"
@@ -68,11 +67,6 @@ void GunController::update() {
     if (game::ModalPanel::anyUp(world())) {
         mouseBelongsToScreen_ = true;
         return;
-    }
-    // So is a press on one of the screen's own buttons (the camera, the quest list, pause).
-    if (input->getMouseButtonDown(0) || input->getMouseButtonDown(1)) {
-        engine::UiService* ui = world().service<engine::UiService>();
-        if (ui && ui->isPointerOverUi(input->mousePosition())) mouseBelongsToScreen_ = true;
     }
     if (mouseBelongsToScreen_) {
         if (!input->getMouseButton(0) && !input->getMouseButton(1)) mouseBelongsToScreen_ = false;

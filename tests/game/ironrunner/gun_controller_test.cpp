@@ -5,7 +5,6 @@
 #include "engine/render/effects.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "engine/ui/widgets.h"
 #include "game/ironrunner/car_system_manager.h"
 #include "game/ironrunner/collactable_script.h"
 #include "game/ironrunner/game_canvas.h"
@@ -250,39 +249,6 @@ TEST_F(GunFixture, MouseAndButtonTogetherShareOneCooldown) {
     // One bullet per 0.1 s at most, however many inputs ask.
     EXPECT_LE(named("Bullet").size(), 21u);
     EXPECT_GE(named("Bullet").size(), 15u);
-}
-
-// The screen's own buttons (camera, quest list, pause) are clicked with the same button that
-// fires the gun: a press on one is the button's, held or released.
-TEST_F(GunFixture, APressOnAScreenButtonFiresNothingUntilReleased) {
-    system->controllerType = ControllerType::KeyboardMouse;
-    auto& input = *world.service<InputService>();
-    Canvas& hud = engine::ui::createCanvas(world, "HUD");
-    engine::ui::createButton(hud.object(), "Camera", "Camera", {300, 100});
-    world.flushCreated();
-    frames(2);
-    const Vec2 onButton{world.display().width / 2.0f, world.display().height / 2.0f};
-    for (int button : {0, 1}) {
-        SCOPED_TRACE(button == 0 ? "left" : "right");
-        input.injectMouseMove(onButton);
-        input.injectMouseButton(button, true);
-        seconds(1);
-        input.injectMouseButton(button, false);
-        frames(30);
-        EXPECT_TRUE(named("Bullet").empty());
-        EXPECT_TRUE(named("Missile").empty());
-    }
-    input.injectMouseMove({10, 10});  // off the button, over the street
-    input.injectMouseButton(0, true);
-    seconds(1);
-    input.injectMouseButton(0, false);
-    EXPECT_GE(named("Bullet").size(), 5u);
-    frames(40);
-    input.injectMouseButton(1, true);
-    frames(2);
-    input.injectMouseButton(1, false);
-    frames(2);
-    EXPECT_EQ(named("Missile").size(), 1u);
 }
 
 TEST_F(GunFixture, RightMouseReleaseFiresOneMissile) {

@@ -19,7 +19,25 @@
 namespace engine::test {
 namespace {
 
-class RenderPixels : public RenderFixture {};
+class RenderPixels : public RenderFixture {
+protected:
+    // White ground under a shadow-casting sun straight overhead, ambient 0.2, seen from the south
+    // and above; what stands 2 m over the origin shades the ground at (0, 0, -0.6).
+    Camera& sunOverWhiteGround() {
+        render().settings().ambientColor = Color::gray(0.2f);
+        auto& sunObj = world().createObject("Sun");
+        sunObj.setEulerAngles({90, 0, 0});  // straight down
+        auto& sun = sunObj.addComponent<Light>();
+        sun.type = LightType::Directional;
+        sun.intensity = 1;
+        sun.shadows = true;
+        auto& cam = makeCamera({0, 8, -8}, {45, 0, 0});
+        cam.farClipPlane = 100;
+        world().createObject("Ground").addComponent<MeshRenderer>(
+            meshes::plane({40, 40}), std::make_shared<Material>("ground", Color::white()));
+        return cam;
+    }
+};
 
 bool isRed(Color c) { return c.r > 0.8f && c.g < 0.2f && c.b < 0.2f; }
 bool isBlack(Color c) { return c.r < 0.05f && c.g < 0.05f && c.b < 0.05f; }
@@ -289,19 +307,8 @@ TEST_F(RenderPixels, ADarkSkyShowsItsNightColour) {
 }
 
 TEST_F(RenderPixels, SunLightsFacesTowardsItAndCastsShadows) {
-    render().settings().ambientColor = Color::gray(0.2f);
-    auto& sunObj = world().createObject("Sun");
-    sunObj.setEulerAngles({90, 0, 0});  // straight down
-    auto& sun = sunObj.addComponent<Light>();
-    sun.type = LightType::Directional;
-    sun.intensity = 1;
-    sun.shadows = true;
-    auto& cam = makeCamera({0, 8, -8}, {45, 0, 0});
-    cam.farClipPlane = 100;
-    auto grey = std::make_shared<Material>("ground", Color::white());
-    auto& ground = world().createObject("Ground");
-    ground.addComponent<MeshRenderer>(meshes::plane({40, 40}), grey);
-    makeBox({0, 2, 0}, grey, {2, 0.5f, 2}, "Roof");
+    auto& cam = sunOverWhiteGround();
+    makeBox({0, 2, 0}, std::make_shared<Material>("roof", Color::white()), {2, 0.5f, 2}, "Roof");
     world().flushCreated();
 
     Vec3 shaded = cam.worldToScreenPoint({0, 0, -0.6f});  // under the roof, seen past its front edge
@@ -337,17 +344,7 @@ TEST_F(RenderPixels, SheetsAndMirroredShapesCastShadowsFromTheFacesTheyShow) {
         {"static mirrored sheet turned up", true, {}, {-1, 1, 1}, false, true},
         {"box", false, {}, {1, 1, 1}, false, false},
     };
-    render().settings().ambientColor = Color::gray(0.2f);
-    auto& sunObj = world().createObject("Sun");
-    sunObj.setEulerAngles({90, 0, 0});
-    auto& sun = sunObj.addComponent<Light>();
-    sun.type = LightType::Directional;
-    sun.intensity = 1;
-    sun.shadows = true;
-    auto& cam = makeCamera({0, 8, -8}, {45, 0, 0});
-    cam.farClipPlane = 100;
-    auto grey = std::make_shared<Material>("ground", Color::white());
-    world().createObject("Ground").addComponent<MeshRenderer>(meshes::plane({40, 40}), grey);
+    auto& cam = sunOverWhiteGround();
     const Vec3 shaded = cam.worldToScreenPoint({0, 0, -0.6f});
     const Vec3 open = cam.worldToScreenPoint({4, 0, -0.6f});
     for (const Case& c : cases) {

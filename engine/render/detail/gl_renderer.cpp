@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -125,13 +126,37 @@ struct Frustum {
         }
         return true;
     }
-    bool boxVisible(const Bounds& b) const {
+    bool boxVisible(const Bounds& b, Vec3 sweep = {}) const {
         for (const auto& p : planes) {
             Vec3 far{p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y, p.n.z >= 0 ? b.max.z : b.min.z};
-            if (Vec3::dot(p.n, far) + p.d < 0) return false;
+            if (Vec3::dot(p.n, far) + p.d + std::max(0.0f, Vec3::dot(p.n, sweep)) < 0) return false;
         }
         return true;
     }
+    // A sphere moved along `sweep`: out only when some plane has it outside all the way along.
+    // For a convex volume that may keep a few that miss it, never drop one that reaches in.
+    bool sweptSphereVisible(Vec3 c, float r, Vec3 sweep) const {
+        for (const auto& p : planes) {
+            if (Vec3::dot(p.n, c) + p.d + std::max(0.0f, Vec3::dot(p.n, sweep)) < -r) return false;
+        }
+        return true;
+    }
+};
+
+// What the sun's shadow can fall on: the main camera's view out to the shadow distance. A
+// caster counts when the path its shadow takes, down the sun's direction to the lowest ground,
+// passes through that view.
+struct ShadowReach {
+    Frustum view;
+    Vec3 sun;        // unit, the way the light travels
+    float floorY;    // nothing that takes a shadow lies lower
+    float longest;   // a path's length where the sun is too low to reach the floor soon
+    Vec3 sweep(float topY) const {
+        float len = sun.y < -0.05f ? (topY - floorY) / -sun.y : longest;
+        return sun * std::clamp(len, 0.0f, longest);
+    }
+    bool reaches(Vec3 c, float r) const { return view.sweptSphereVisible(c, r, sweep(c.y + r)); }
+    bool reaches(const Bounds& b) const { return view.boxVisible(b, sweep(b.max.y)); }
 };
 
 struct TextureEntry {
@@ -280,7 +305,7 @@ struct TransparentItem {
 };
 
 struct LitUniforms {
-    GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, sunDir, sunColor, ambient, pointCount,
+    GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, shadowReach, shadowRect, sunDir, sunColor, ambient, pointCount,
         pointPos, pointColor, cameraPos, unlit, textured, additive, fogMode, fogColor, fogParams, sceneExposure, alphaIsGlow;
 };
 
@@ -364,6 +389,10 @@ struct GlRenderer::State {
     std::vector<uint32_t> visibleIndices;
     int sentSinceFlush = 0;
     Mat4 shadowMatrix;
+    // Shadows fall within this distance of where the main camera stood when the map was drawn.
+    Vec3 shadowEye;
+    float shadowFar = 0;
+    Vec4 shadowRect{0, 0, 1, 1};  // the part of the map drawn, in its 0..1 coordinates
     int shadowMode = 0;
     int shadowAge = 0;  // frames since the shadow map was drawn
     bool shadowValid = false;
@@ -677,14 +706,15 @@ struct GlRenderer::State {
     // Binds the chunk's vertex array for what the frustum sees of it and returns the indices to
     // draw: all of them, those of the cells in view (nearest first when `eye` is given, so the
     // depth test spares the shading behind), or none.
-    GLsizei bindVisible(StaticChunk& ch, const Frustum& fr, const Vec3* eye) {
+    template <class Visible>
+    GLsizei bindVisible(StaticChunk& ch, const Visible& visible, const Vec3* eye) {
         if (ch.cells.empty()) {
             glBindVertexArray(ch.vao);
             return ch.indexCount;
         }
         visibleCells.clear();
         for (uint32_t i = 0; i < ch.cells.size(); ++i) {
-            if (fr.boxVisible(ch.cells[i].bounds)) visibleCells.push_back(i);
+            if (visible(ch.cells[i].bounds)) visibleCells.push_back(i);
         }
         if (visibleCells.empty()) return 0;
         if (visibleCells.size() == ch.cells.size()) {
@@ -938,10 +968,56 @@ struct GlRenderer::State {
         bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
         shadowMatrix = bias * lightVP;
         Frustum fr = Frustum::from(lightVP);
+        shadowEye = mainCam->object().position();
+        shadowFar = dist;
+
+        // A map drawn every frame takes only the casters whose shadow can fall in view; one kept
+        // for a few frames takes all, since the view turns while it is kept.
+        const bool trim = q.shadowRefreshFrames <= 1;
+        ShadowReach reach;
+        if (trim) {
+            const float n = std::max(mainCam->nearClipPlane, 1e-4f);
+            const float f = std::max(dist, n + 1e-3f);
+            const Mat4 proj = mainCam->orthographic ? Mat4::orthographic(mainCam->orthographicSize, mainCam->aspect(), n, f)
+                                                    : Mat4::perspective(mainCam->fieldOfView, mainCam->aspect(), n, f);
+            reach.view = Frustum::from(proj * mainCam->viewMatrix());
+            reach.sun = dir;
+            reach.longest = 2 * radius + backoff;
+            float lowestSeen = corners[0].y, lowestThing = std::numeric_limits<float>::max();
+            for (const Vec3& c : corners) lowestSeen = std::min(lowestSeen, c.y);
+            for (const auto& ch : chunks) {
+                if (ch.indexCount > 0) lowestThing = std::min(lowestThing, ch.bounds.min.y);
+            }
+            for (const auto& d : dynamicItems) lowestThing = std::min(lowestThing, d.center.y - d.radius);
+            reach.floorY = std::max(lowestSeen, lowestThing);
+        }
+        // Only the part of the map under the view is read, so only that part is cleared and
+        // drawn: a corner or two of the square lies beyond the view's sides.
+        int x0 = 0, y0 = 0, x1 = shadowSize, y1 = shadowSize;
+        if (trim) {
+            float lo[2] = {1, 1}, hi[2] = {0, 0};
+            for (const Vec3& c : corners) {
+                const Vec3 uv = shadowMatrix.transformPoint(c);
+                for (int a = 0; a < 2; ++a) {
+                    lo[a] = std::min(lo[a], a == 0 ? uv.x : uv.y);
+                    hi[a] = std::max(hi[a], a == 0 ? uv.x : uv.y);
+                }
+            }
+            // Two texels spare for the soft lookup's offsets.
+            const float size = static_cast<float>(shadowSize);
+            x0 = std::clamp(static_cast<int>(std::floor(lo[0] * size)) - 2, 0, shadowSize);
+            y0 = std::clamp(static_cast<int>(std::floor(lo[1] * size)) - 2, 0, shadowSize);
+            x1 = std::clamp(static_cast<int>(std::ceil(hi[0] * size)) + 2, x0, shadowSize);
+            y1 = std::clamp(static_cast<int>(std::ceil(hi[1] * size)) + 2, y0, shadowSize);
+        }
+        const float texelUv = 1.0f / static_cast<float>(shadowSize);
+        shadowRect = {static_cast<float>(x0) * texelUv, static_cast<float>(y0) * texelUv, static_cast<float>(x1) * texelUv,
+                      static_cast<float>(y1) * texelUv};
 
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
-        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -961,7 +1037,9 @@ struct GlRenderer::State {
         for (auto& ch : shadowChunks) {
             if (ch.indexCount == 0) continue;
             if (!fr.sphereVisible(ch.bounds.center(), ch.bounds.extents().length())) continue;
-            const GLsizei count = bindVisible(ch, fr, nullptr);
+            if (trim && !reach.reaches(ch.bounds)) continue;
+            const GLsizei count =
+                bindVisible(ch, [&](const Bounds& b) { return fr.boxVisible(b) && (!trim || reach.reaches(b)); }, nullptr);
             if (count == 0) continue;
             setConstantInstance(identity);
             if (ch.doubleSided) glDisable(GL_CULL_FACE);
@@ -974,6 +1052,7 @@ struct GlRenderer::State {
         std::map<ShadowGroupKey, std::vector<float>> groups;
         for (auto& d : dynamicItems) {
             if (d.renderer->isStatic || !d.renderer->castShadows || !fr.sphereVisible(d.center, d.radius)) continue;
+            if (trim && !reach.reaches(d.center, d.radius)) continue;
             MeshEntry* me = mesh(d.renderer->mesh);
             if (!me) continue;
             for (int s = 0; s < d.renderer->mesh->submeshCount(); ++s) {
@@ -985,6 +1064,7 @@ struct GlRenderer::State {
             }
         }
         drawInstanceGroups(groups, service, stats.shadowDrawCalls);
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
         shadowMode = q.softShadows ? 2 : 1;
@@ -1034,6 +1114,8 @@ struct GlRenderer::State {
         glUniform1i(lit.shadowMode, shadowMode);
         glUniform2f(lit.shadowTexel, shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f,
                     shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+        glUniform4f(lit.shadowReach, shadowEye.x, shadowEye.y, shadowEye.z, shadowFar);
+        glUniform4f(lit.shadowRect, shadowRect.x, shadowRect.y, shadowRect.z, shadowRect.w);
         Light* sun = service.sun();
         Vec3 dir = sun ? sun->object().forward().normalized() : Vec3::down();
         const RenderSettings& settings = service.settings();
@@ -1332,7 +1414,7 @@ struct GlRenderer::State {
         });
         for (const ChunkDraw& cd : chunkOrder) {
             auto& ch = *cd.chunk;
-            const GLsizei count = bindVisible(ch, fr, &eye);
+            const GLsizei count = bindVisible(ch, [&](const Bounds& b) { return fr.boxVisible(b); }, &eye);
             if (count == 0) continue;
             const Material& m = *ch.material;
             float data[kInstanceFloats];
@@ -1593,10 +1675,8 @@ struct GlRenderer::State {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sceneColor);
         fullscreenPass();
-        for (int i = 0; i < 2; ++i) {
-            glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
         glDepthMask(GL_TRUE);
@@ -1755,7 +1835,7 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint lp = s.litProgram;
     s.lit = {u(lp, "uViewProj"), u(lp, "uShadowMatrix"), u(lp, "uTex"), u(lp, "uShadowMap"), u(lp, "uShadowMode"),
-             u(lp, "uShadowTexel"), u(lp, "uSunDir"), u(lp, "uSunColor"), u(lp, "uAmbient"), u(lp, "uPointCount"),
+             u(lp, "uShadowTexel"), u(lp, "uShadowReach"), u(lp, "uShadowRect"), u(lp, "uSunDir"), u(lp, "uSunColor"), u(lp, "uAmbient"), u(lp, "uPointCount"),
              u(lp, "uPointPos"), u(lp, "uPointColor"), u(lp, "uCameraPos"), u(lp, "uUnlit"), u(lp, "uTextured"), u(lp, "uAdditive"),
              u(lp, "uFogMode"), u(lp, "uFogColor"), u(lp, "uFogParams"), u(lp, "uSceneExposure"),
              u(lp, "uAlphaIsGlow")};

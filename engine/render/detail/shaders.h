@@ -94,6 +94,10 @@ uniform mat4 uShadowMatrix;
 uniform highp sampler2DShadow uShadowMap;
 uniform int uShadowMode;
 uniform vec2 uShadowTexel;
+// Where the main camera stood and how far from it shadows fall: the map holds only the casters
+// whose shadow can land in that view, so nothing beyond takes a shadow.
+uniform vec4 uShadowReach;
+uniform vec4 uShadowRect;  // the part of the map drawn this time: min uv, max uv
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -116,7 +120,9 @@ out vec4 fragColor;
 float sunShadow(float ndl) {
     vec4 shadowAt = uShadowMatrix * vec4(vWorld, 1.0);
     vec3 sc = shadowAt.xyz / shadowAt.w;
-    bool onMap = sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0;
+    float away = distance(vWorld, uShadowReach.xyz);
+    bool onMap = all(greaterThan(sc.xy, uShadowRect.xy)) && all(lessThan(sc.xy, uShadowRect.zw)) && sc.z < 1.0 &&
+                 away < uShadowReach.w;
     int first = (uShadowMode == 0 || vEmission.a < 0.5 || ndl <= 0.0 || !onMap) ? 0 : (uShadowMode == 1 ? 1 : 2);
     float slope = 1.0 - clamp(ndl, 0.0, 1.0);
     float z = sc.z - (0.0006 + 0.0025 * slope);
@@ -128,7 +134,9 @@ float sunShadow(float ndl) {
     for (int k = 0; k < more; ++k) {
         s += textureLod(uShadowMap, vec3(sc.xy + (k == 0 ? vec2(o.x, -o.y) : vec2(-o.x, o.y)), z), 0.0);
     }
-    return first == 0 ? 1.0 : s / float(first + more);
+    float shade = first == 0 ? 1.0 : s / float(first + more);
+    // Faded out over the last tenth of the reach, so shadows do not end on a line.
+    return mix(shade, 1.0, smoothstep(0.9 * uShadowReach.w, uShadowReach.w, away));
 }
 
 void main() {

@@ -365,6 +365,105 @@ TEST_F(RenderPixels, SheetsAndMirroredShapesCastShadowsFromTheFacesTheyShow) {
     }
 }
 
+// The shadow map holds only the casters whose shadow can fall in view, and only the part of the
+// map under the view. A caster behind the camera still shades what the camera sees, one whose
+// shadow falls behind is left out, and shadows reach the view's corners.
+TEST_F(RenderPixels, ACasterBehindTheCameraShadowsTheGroundInView) {
+    render().settings().ambientColor = Color::gray(0.2f);
+    auto& sunObj = world().createObject("Sun");
+    sunObj.setEulerAngles({45, 0, 0});  // down and away from the camera's back
+    auto& sun = sunObj.addComponent<Light>();
+    sun.type = LightType::Directional;
+    sun.shadows = true;
+    auto& cam = makeCamera({0, 3, 0}, {20, 0, 0});
+    cam.farClipPlane = 100;
+    world().createObject("Ground").addComponent<MeshRenderer>(
+        meshes::plane({200, 200}), std::make_shared<Material>("ground", Color::white())).castShadows = false;
+    auto white = std::make_shared<Material>("white", Color::white());
+    makeBox({0, 7, -6}, white, {1, 14, 1}, "Pole");       // its shadow runs forward to z = 8
+    makeBox({0, 0.5f, -30}, white, {1, 1, 1}, "Crate");  // its shadow stays far behind
+    world().flushCreated();
+    const Vec3 shaded = cam.worldToScreenPoint({0, 0, 5});
+    const Vec3 open = cam.worldToScreenPoint({3, 0, 5});
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE(render().qualityNames()[static_cast<size_t>(level)]);
+        render().setQualityLevel(level);
+        frame();
+        EXPECT_GT(pixel(open.x, open.y).r, 0.6f);
+        EXPECT_NEAR(pixel(shaded.x, shaded.y).r, 0.2f, 0.05f) << "in the pole's shadow";
+        if (level > 0) {
+            EXPECT_EQ(render().stats().shadowDrawCalls, 1) << "the crate is left out of the map";
+        }
+    }
+}
+
+TEST_F(RenderPixels, ShadowsReachTheCornersOfTheView) {
+    auto& cam = sunOverWhiteGround();
+    auto white = std::make_shared<Material>("white", Color::white());
+    const Vec2 spots[] = {{0.5f, 0.5f}, {0.1f, 0.12f}, {0.9f, 0.12f}, {0.1f, 0.88f}, {0.9f, 0.88f}};
+    std::vector<Vec3> under;
+    for (Vec2 v : spots) {
+        const CameraRay ray = cam.viewportPointToRay(v);
+        const Vec3 ground = ray.point(-ray.origin.y / ray.direction.y);
+        under.push_back(ground);
+        // The spot lies inside the roof's front edge, seen beneath it: deeper where the view is
+        // flatter, so that it stays a few pixels from the shadow's edge.
+        const float bottom = 1.75f;
+        const float inside = 0.5f * bottom * std::sqrt(1 - ray.direction.y * ray.direction.y) / -ray.direction.y;
+        const float length = inside + 2;
+        makeBox(ground + Vec3{0, bottom + 0.25f, length / 2 - inside}, white, {3, 0.5f, length}, "Roof");
+    }
+    world().flushCreated();
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE(render().qualityNames()[static_cast<size_t>(level)]);
+        render().setQualityLevel(level);
+        frame();
+        for (size_t i = 0; i < under.size(); ++i) {
+            const Vec3 at = cam.worldToScreenPoint(under[i]);
+            EXPECT_NEAR(pixel(at.x, at.y).r, 0.2f, 0.05f) << "spot " << i;
+        }
+    }
+}
+
+// A level's shadow distance is how far from the camera shadows fall.
+TEST_F(RenderPixels, ShadowsFallOnlyWithinTheLevelsShadowDistance) {
+    render().settings().ambientColor = Color::gray(0.2f);
+    auto& sunObj = world().createObject("Sun");
+    sunObj.setEulerAngles({45, 0, 0});
+    auto& sun = sunObj.addComponent<Light>();
+    sun.type = LightType::Directional;
+    sun.shadows = true;
+    auto& cam = makeCamera({}, {90, 0, 0});  // straight down
+    cam.farClipPlane = 200;
+    world().createObject("Ground").addComponent<MeshRenderer>(
+        meshes::plane({300, 300}), std::make_shared<Material>("ground", Color::white())).castShadows = false;
+    makeBox({0, 6, 0}, std::make_shared<Material>("roof", Color::white()), {6, 0.5f, 6}, "Roof");
+    world().flushCreated();
+    const Vec3 shadow{0, 0, 6.25f};  // the roof's shadow, clear of the roof seen from above
+    struct Case {
+        float height;
+        int level;
+        bool shaded;
+    };
+    // Low, Medium and High reach 35, 50 and 70 m.
+    const Case cases[] = {{25, 0, true}, {25, 1, true}, {25, 2, true}, {42, 0, false}, {42, 1, true},
+                          {42, 2, true}, {60, 1, false}, {60, 2, true}, {90, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " m at level " << c.level);
+        cam.object().setPosition({0, c.height, 0});
+        render().setQualityLevel(c.level);
+        frame();
+        frame();
+        const Vec3 at = cam.worldToScreenPoint(shadow);
+        const float r = pixel(at.x, at.y).r;
+        if (c.shaded) {
+            EXPECT_NEAR(r, 0.2f, 0.05f);
+        } else {
+            EXPECT_GT(r, 0.6f);
+        }
+    }
+}
+
 TEST_F(RenderPixels, PointLampLightsOnlyWhenEnabled) {
     render().settings().ambientColor = Color::black();
     auto& cam = makeCamera({0, 5, -5}, {45, 0, 0});

@@ -78,10 +78,14 @@ TEST_F(RenderLook, EmissiveSquareGlowsIntoItsNeighbourhoodOnlyWithBloom) {
         EXPECT_GT(pixel(cx, cy).r, 0.8f) << "the square itself";
         // The square is about 17 px across: 5 px beyond its edge is plain black background.
         Color beside = pixel(cx + 14, cy);
+        // 12 px beyond the edge only the wide part of the glow reaches.
+        Color further = pixel(cx + 20, cy);
         if (c.glows) {
             EXPECT_GT(beside.r, 0.04f) << "the glow spills past the edge";
+            EXPECT_GT(further.r, 0.02f) << "and a wider, fainter halo beyond";
         } else {
             EXPECT_LT(beside.r, 0.01f);
+            EXPECT_LT(further.r, 0.01f);
         }
         EXPECT_LT(pixel(5, 5).r, 0.02f) << "far corners stay dark";
         EXPECT_EQ(render().stats().postDrawCalls, c.postDraws);

@@ -305,8 +305,9 @@ struct TransparentItem {
 };
 
 struct LitUniforms {
-    GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, shadowReach, shadowRect, sunDir, sunColor, ambient, pointCount,
-        pointPos, pointColor, cameraPos, unlit, textured, additive, fogMode, fogColor, fogParams, sceneExposure, alphaIsGlow;
+    GLint viewProj, shadowMatrix, tex, shadowMap, shadowMode, shadowTexel, shadowReach, shadowRect, sunDir, sunColor,
+        ambient, pointCount, pointPos, pointColor, cameraPos, unlit, textured, additive, fogMode, fogColor, fogParams,
+        sceneExposure, alphaIsGlow;
 };
 
 // A colour target sampled by a later pass.
@@ -975,6 +976,7 @@ struct GlRenderer::State {
         // for a few frames takes all, since the view turns while it is kept.
         const bool trim = q.shadowRefreshFrames <= 1;
         ShadowReach reach;
+        int x0 = 0, y0 = 0, x1 = shadowSize, y1 = shadowSize;
         if (trim) {
             const float n = std::max(mainCam->nearClipPlane, 1e-4f);
             const float f = std::max(dist, n + 1e-3f);
@@ -990,25 +992,21 @@ struct GlRenderer::State {
             }
             for (const auto& d : dynamicItems) lowestThing = std::min(lowestThing, d.center.y - d.radius);
             reach.floorY = std::max(lowestSeen, lowestThing);
-        }
-        // Only the part of the map under the view is read, so only that part is cleared and
-        // drawn: a corner or two of the square lies beyond the view's sides.
-        int x0 = 0, y0 = 0, x1 = shadowSize, y1 = shadowSize;
-        if (trim) {
-            float lo[2] = {1, 1}, hi[2] = {0, 0};
+
+            // Only the part of the map under the view is read, so only that part is cleared and
+            // drawn: a corner or two of the square lies beyond the view's sides. Two texels spare
+            // for the soft lookup's offsets.
+            Vec2 lo{1, 1}, hi{0, 0};
             for (const Vec3& c : corners) {
                 const Vec3 uv = shadowMatrix.transformPoint(c);
-                for (int a = 0; a < 2; ++a) {
-                    lo[a] = std::min(lo[a], a == 0 ? uv.x : uv.y);
-                    hi[a] = std::max(hi[a], a == 0 ? uv.x : uv.y);
-                }
+                lo = {std::min(lo.x, uv.x), std::min(lo.y, uv.y)};
+                hi = {std::max(hi.x, uv.x), std::max(hi.y, uv.y)};
             }
-            // Two texels spare for the soft lookup's offsets.
             const float size = static_cast<float>(shadowSize);
-            x0 = std::clamp(static_cast<int>(std::floor(lo[0] * size)) - 2, 0, shadowSize);
-            y0 = std::clamp(static_cast<int>(std::floor(lo[1] * size)) - 2, 0, shadowSize);
-            x1 = std::clamp(static_cast<int>(std::ceil(hi[0] * size)) + 2, x0, shadowSize);
-            y1 = std::clamp(static_cast<int>(std::ceil(hi[1] * size)) + 2, y0, shadowSize);
+            x0 = std::clamp(static_cast<int>(std::floor(lo.x * size)) - 2, 0, shadowSize);
+            y0 = std::clamp(static_cast<int>(std::floor(lo.y * size)) - 2, 0, shadowSize);
+            x1 = std::clamp(static_cast<int>(std::ceil(hi.x * size)) + 2, x0, shadowSize);
+            y1 = std::clamp(static_cast<int>(std::ceil(hi.y * size)) + 2, y0, shadowSize);
         }
         const float texelUv = 1.0f / static_cast<float>(shadowSize);
         shadowRect = {static_cast<float>(x0) * texelUv, static_cast<float>(y0) * texelUv, static_cast<float>(x1) * texelUv,
@@ -1675,8 +1673,10 @@ struct GlRenderer::State {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, sceneColor);
         fullscreenPass();
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        for (int i = 0; i < 2; ++i) {
+            glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
         glDepthMask(GL_TRUE);
@@ -1835,7 +1835,8 @@ GlRenderer::GlRenderer() : s_(std::make_unique<State>()) {
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint lp = s.litProgram;
     s.lit = {u(lp, "uViewProj"), u(lp, "uShadowMatrix"), u(lp, "uTex"), u(lp, "uShadowMap"), u(lp, "uShadowMode"),
-             u(lp, "uShadowTexel"), u(lp, "uShadowReach"), u(lp, "uShadowRect"), u(lp, "uSunDir"), u(lp, "uSunColor"), u(lp, "uAmbient"), u(lp, "uPointCount"),
+             u(lp, "uShadowTexel"), u(lp, "uShadowReach"), u(lp, "uShadowRect"), u(lp, "uSunDir"), u(lp, "uSunColor"),
+             u(lp, "uAmbient"), u(lp, "uPointCount"),
              u(lp, "uPointPos"), u(lp, "uPointColor"), u(lp, "uCameraPos"), u(lp, "uUnlit"), u(lp, "uTextured"), u(lp, "uAdditive"),
              u(lp, "uFogMode"), u(lp, "uFogColor"), u(lp, "uFogParams"), u(lp, "uSceneExposure"),
              u(lp, "uAlphaIsGlow")};
